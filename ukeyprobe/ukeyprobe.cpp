@@ -1,0 +1,1 @@
+// Placeholder until the token check library is built: exports nothing yet.
