@@ -42,6 +42,21 @@ inline constexpr LSTATUS ERROR_CANTWRITE = 1013;
 inline constexpr LSTATUS ERROR_KEY_DELETED = 1018;
 inline constexpr LSTATUS ERROR_CHILD_MUST_BE_VOLATILE = 1021;
 inline constexpr LSTATUS ERROR_NOT_FOUND = 1168;
+// Counterparts of native errors (platform/errors.h).
+inline constexpr LSTATUS ERROR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr LSTATUS ERROR_WRITE_PROTECT = 19;
+inline constexpr LSTATUS ERROR_GEN_FAILURE = 31;
+inline constexpr LSTATUS ERROR_DEV_NOT_EXIST = 55;
+inline constexpr LSTATUS ERROR_BROKEN_PIPE = 109;
+inline constexpr LSTATUS ERROR_BAD_EXE_FORMAT = 193;
+inline constexpr LSTATUS ERROR_FILE_TOO_LARGE = 223;
+inline constexpr LSTATUS ERROR_OPERATION_ABORTED = 995;
+inline constexpr LSTATUS ERROR_IO_DEVICE = 1117;
+inline constexpr LSTATUS ERROR_CONNECTION_REFUSED = 1225;
+inline constexpr LSTATUS ERROR_NETWORK_UNREACHABLE = 1231;
+inline constexpr LSTATUS ERROR_CONNECTION_ABORTED = 1236;
+inline constexpr LSTATUS ERROR_RETRY = 1237;
+inline constexpr LSTATUS ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
