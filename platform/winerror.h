@@ -29,6 +29,7 @@ inline constexpr LSTATUS ERROR_INVALID_NAME = 123;
 inline constexpr LSTATUS ERROR_MOD_NOT_FOUND = 126;
 inline constexpr LSTATUS ERROR_PROC_NOT_FOUND = 127;
 inline constexpr LSTATUS ERROR_DIR_NOT_EMPTY = 145;
+inline constexpr LSTATUS ERROR_BAD_PATHNAME = 161;
 inline constexpr LSTATUS ERROR_ALREADY_EXISTS = 183;
 inline constexpr LSTATUS ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr LSTATUS ERROR_MORE_DATA = 234;

@@ -1,5 +1,6 @@
 // POSIX backend of platform/paths.h: user folders, /proc and mkdir.
 #include "platform/paths.h"
+#include "platform/posix/paths_posix.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -34,8 +35,8 @@ std::string HomeOfUid(uid_t uid) {
   return {};
 }
 
-// The uid of the user who elevated us (sudo, pkexec), or -1 when we are not
-// root on someone's behalf.
+}  // namespace
+
 long InvokingUid() {
   if (geteuid() != 0) return -1;
   for (const char* name : {"SUDO_UID", "PKEXEC_UID"}) {
@@ -47,6 +48,8 @@ long InvokingUid() {
   }
   return -1;
 }
+
+namespace {
 
 // An XDG folder: the variable when it is an absolute path and we are neither
 // relocated nor elevated (an elevated process's variables describe root, not
