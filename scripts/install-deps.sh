@@ -14,6 +14,7 @@ debian_packages=(
   chromium chromium-driver
   xvfb xauth xdotool x11-utils imagemagick tint2 trayer
   fonts-noto-cjk python3-pil
+  libre2-dev clang libclang-rt-14-dev
 )
 
 missing=()
