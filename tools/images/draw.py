@@ -164,7 +164,10 @@ def button(w, h, top, bottom, border, label=None, size=14, color=WHITE, radius=4
                                             h * SCALE - SCALE * 1.5], radius=(radius - 1) * SCALE,
                                            fill=255)
     c.img.paste(grad, (0, 0), mask)
-    c.rect((2, 2, w - 2, h * 0.45), fill=(255, 255, 255, 40), radius=radius - 1)
+    gloss = Image.new("RGBA", grad.size, (0, 0, 0, 0))
+    ImageDraw.Draw(gloss).rounded_rectangle([SCALE * 2, SCALE * 2, w * SCALE - SCALE * 2, h * SCALE * 0.45],
+                                            radius=(radius - 1) * SCALE, fill=(255, 255, 255, 34))
+    c.img.alpha_composite(gloss)
     if label:
         c.text((w / 2, h / 2), label, size, color, bold=True, anchor="mm")
     return c
