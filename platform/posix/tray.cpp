@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstring>
 #include <utility>
 
 #include "platform/text.h"
@@ -17,11 +18,11 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // GtkStatusIcon is the XEmbed tray icon of GT
 namespace Vantrel::Platform {
 namespace {
 
-GdkPixbuf* PixbufFromBytes(const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return nullptr;
+GdkPixbuf* LoadPixbuf(const uint8_t* bytes, size_t size) {
+  if (size == 0) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr) &&
+  if (gdk_pixbuf_loader_write(loader, bytes, size, nullptr) &&
       gdk_pixbuf_loader_close(loader, nullptr)) {
     pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
     if (pixbuf) g_object_ref(pixbuf);
@@ -30,6 +31,61 @@ GdkPixbuf* PixbufFromBytes(const std::vector<uint8_t>& bytes) {
   }
   g_object_unref(loader);
   return pixbuf;
+}
+
+uint32_t LittleEndian(const uint8_t* bytes, size_t count) {
+  uint32_t value = 0;
+  for (size_t i = count; i-- > 0;) value = value << 8 | bytes[i];
+  return value;
+}
+
+// An icon file holding one image: the header, the image's directory entry
+// with its offset moved, and the image.
+std::vector<uint8_t> OneImageIconFile(const uint8_t* entry, const uint8_t* image, uint32_t size) {
+  constexpr uint8_t kImageOffset = 6 + 16;
+  std::vector<uint8_t> file = {0, 0, 1, 0, 1, 0};
+  file.insert(file.end(), entry, entry + 12);
+  file.insert(file.end(), {kImageOffset, 0, 0, 0});
+  file.insert(file.end(), image, image + size);
+  return file;
+}
+
+// GdkPixbuf refuses icon files whose images are stored as PNG, as icons
+// made since Windows Vista often are. Such a file is read image by image:
+// a PNG image directly, any other as an icon file of that one image. The
+// largest image that reads is taken; the tray scales it.
+GdkPixbuf* PixbufFromIconImages(const std::vector<uint8_t>& file) {
+  constexpr size_t kHeader = 6, kEntry = 16;
+  if (file.size() < kHeader || LittleEndian(&file[0], 2) != 0 || LittleEndian(&file[2], 2) != 1)
+    return nullptr;
+  size_t count = LittleEndian(&file[4], 2);
+  GdkPixbuf* best = nullptr;
+  for (size_t i = 0; i < count && kHeader + (i + 1) * kEntry <= file.size(); ++i) {
+    const uint8_t* entry = &file[kHeader + i * kEntry];
+    uint32_t size = LittleEndian(entry + 8, 4), offset = LittleEndian(entry + 12, 4);
+    if (offset > file.size() || size > file.size() - offset) continue;
+    const uint8_t* image = &file[offset];
+    GdkPixbuf* pixbuf;
+    if (size >= 8 && std::memcmp(image, "\x89PNG\r\n\x1a\n", 8) == 0) {
+      pixbuf = LoadPixbuf(image, size);
+    } else {
+      std::vector<uint8_t> single = OneImageIconFile(entry, image, size);
+      pixbuf = LoadPixbuf(single.data(), single.size());
+    }
+    if (!pixbuf) continue;
+    if (best && gdk_pixbuf_get_width(best) >= gdk_pixbuf_get_width(pixbuf)) {
+      g_object_unref(pixbuf);
+    } else {
+      if (best) g_object_unref(best);
+      best = pixbuf;
+    }
+  }
+  return best;
+}
+
+GdkPixbuf* PixbufFromBytes(const std::vector<uint8_t>& bytes) {
+  if (GdkPixbuf* pixbuf = LoadPixbuf(bytes.data(), bytes.size())) return pixbuf;
+  return PixbufFromIconImages(bytes);
 }
 
 class GtkTrayIcon final : public TrayIcon {
