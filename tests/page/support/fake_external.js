@@ -75,7 +75,7 @@
             if (!(cfg.fixFails || []).includes(a1)) answers["do_check:" + a1] = true;
             return undefined;
         case "do_install":
-            (cfg.progress || [0, 50, 100]).forEach(function (p) { page("setProgress", true, p, a1); });
+            (cfg.progress || [0, 50, 100]).forEach(function (p) { page("setProgress", !cfg.downloadFails, p, a1); });
             answers["do_check:" + a1] = (cfg.afterInstall || {})[a1] !== undefined ? cfg.afterInstall[a1] : 0;
             return undefined;
         case "do_uninstall":

@@ -99,10 +99,11 @@ export const SIX_ITEMS = [
 
 const CHECK_TYPES = ['host', 'cfca', 'level', 'iehomepage', 'compatibility', 'registry', 'trust', 'sslcache', 'iecache'];
 
-// Answers of a machine where every check and item is in order.
+// Answers of a machine where every check and item is in order; the cache
+// checks answer false as the program's always do (clearing is only advised).
 export function goodAnswers(itemCount = 6) {
   const a = { 'do_check:connection': true, key_connect: true };
-  for (const t of CHECK_TYPES) a[`do_check:${t}`] = true;
+  for (const t of CHECK_TYPES) a[`do_check:${t}`] = !t.endsWith('cache');
   for (let i = 0; i < itemCount; i++) a[`do_check:${i}`] = 0;
   return a;
 }
