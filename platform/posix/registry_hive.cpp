@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -23,8 +25,22 @@ namespace {
 // Marks a database as a hive of this store ("VREG"), and its layout.
 constexpr int kApplicationId = 0x56524547;
 constexpr int kSchemaVersion = 1;
-// How long a writer waits for another process's transaction.
-constexpr int kBusyTimeoutMs = 15000;
+// A writer waits up to about 15 s for another process's transaction, polling
+// often at first: the other program's transactions last well under a
+// millisecond, and SQLite's own timeout sleeps in steps of up to 100 ms.
+int WaitWhileBusy(void*, int attempt) {
+  using std::chrono::microseconds;
+  if (attempt < 20) {
+    std::this_thread::sleep_for(microseconds(100));
+  } else if (attempt < 200) {
+    std::this_thread::sleep_for(microseconds(500));
+  } else if (attempt < 200 + 7500) {
+    std::this_thread::sleep_for(microseconds(2000));
+  } else {
+    return 0;
+  }
+  return 1;
+}
 
 constexpr const char* kSchema =
     "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
@@ -154,7 +170,7 @@ LSTATUS OpenHiveFile(const std::string& path, sqlite3** result, bool* readOnly,
     sqlite3_close(db);
     return StatusFromSqlite(rc, false);
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_handler(db, &WaitWhileBusy, nullptr);
   sqlite3_extended_result_codes(db, 0);
   int64_t applicationId = 0, version = 0, root = 0;
   rc = QueryInt(db, "PRAGMA application_id", &applicationId);
