@@ -6,22 +6,35 @@
 
 namespace Vantrel::Reg {
 
+namespace {
+
+struct Root {
+  const wchar_t* longName;
+  const wchar_t* shortName;
+  HKEY (*get)();
+};
+
+constexpr Root kRoots[] = {
+    {L"HKEY_CURRENT_USER", L"HKCU", &CurrentUser},
+    {L"HKEY_LOCAL_MACHINE", L"HKLM", &LocalMachine},
+    {L"HKEY_CLASSES_ROOT", L"HKCR", &ClassesRoot},
+};
+
+}  // namespace
+
 HKEY RootByName(std::wstring_view name) {
-  struct Root {
-    const wchar_t* longName;
-    const wchar_t* shortName;
-    HKEY (*get)();
-  };
-  static const Root kRoots[] = {
-      {L"HKEY_CURRENT_USER", L"HKCU", &CurrentUser},
-      {L"HKEY_LOCAL_MACHINE", L"HKLM", &LocalMachine},
-      {L"HKEY_CLASSES_ROOT", L"HKCR", &ClassesRoot},
-  };
   for (const auto& root : kRoots) {
     if (Text::EqualsNoCase(name, root.longName) || Text::EqualsNoCase(name, root.shortName))
       return root.get();
   }
   return nullptr;
+}
+
+std::wstring RootLongName(HKEY root) {
+  for (const auto& known : kRoots) {
+    if (root && known.get() == root) return known.longName;
+  }
+  return {};
 }
 
 LSTATUS QueryValueBytes(HKEY key, std::wstring_view name, uint32_t* type,

@@ -50,6 +50,9 @@ HKEY ClassesRoot();    // HKEY_CLASSES_ROOT, the same keys as HKLM\Software\Clas
 // Roots by their long and short names ("HKEY_CURRENT_USER", "HKCU", ...);
 // null for an unknown name. Compared without regard to case.
 HKEY RootByName(std::wstring_view name);
+// The long name of a predefined root ("HKEY_LOCAL_MACHINE"); empty for any
+// other handle.
+std::wstring RootLongName(HKEY root);
 
 // Paths are backslash-separated, relative to `parent`; an empty path opens
 // `parent` itself anew. Key and value names compare without regard to case and
