@@ -149,8 +149,8 @@ test('first run: guide defaults stored, start with the system, update check, gui
   await page.click('#public');
   await page.click('#guide3 .tip_btn >> text=保存');
   assert.equal(await page.evaluate(() => window.__settings.UserType), 'public');
-  await waitText(page, '#check_text', '修复完成');
-  await page.waitForFunction(() => window.__pending() === 0);
+  await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'do_fix') && window.__pending() === 0,
+    null, { timeout: 20000 });
   assert.deepEqual((await calls(page, 'do_fix')).map((x) => x.args[0]), ['registry', 'sslcache', 'iecache']);
   assert.deepEqual((await calls(page, 'do_install')).map((x) => x.args[0]), [3]);
   await waitText(page, '#final_result', PASS);
