@@ -47,6 +47,15 @@ void ShowValue(const Command& command, const std::wstring& name, uint32_t type,
               << ShowData(type, data) << "\n";
 }
 
+// The value's name in the case it was created with.
+std::wstring StoredName(Reg::HKEY key, const std::wstring& asked) {
+  std::wstring name;
+  for (uint32_t i = 0; Reg::EnumValue(key, i, &name, nullptr, nullptr) == ERROR_SUCCESS; ++i) {
+    if (Text::EqualsNoCase(name, asked)) return name;
+  }
+  return asked;
+}
+
 LSTATUS ShowKey(const Command& command, Reg::HKEY key, const std::wstring& path) {
   command.out << "\n" << FullName(command, path) << "\n";
   std::wstring name;
@@ -116,7 +125,7 @@ int Query(const Command& command) {
     status = Reg::QueryValueBytes(key.get(), *command.value, &type, &data);
     if (status != ERROR_SUCCESS) return Fail(command, ErrorMessage(status));
     command.out << "\n" << FullName(command, command.path) << "\n";
-    ShowValue(command, *command.value, type, data);
+    ShowValue(command, StoredName(key.get(), *command.value), type, data);
     command.out << "\n";
     return 0;
   }
