@@ -1,24 +1,18 @@
 // The page script's flows against the fake program: start-up on a first and
 // a later run, the full check pass, the rows and the verdict, repairs.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPageServer, startBankServer, launchBrowser, openPage, screenshot, waitText, calls,
-  goodAnswers, NOTICE, LATER_RUN, SIX_ITEMS } from './support/harness.mjs';
+import { pageSuite, screenshot, waitText, calls,
+  goodAnswers, LATER_RUN, SIX_ITEMS } from './support/harness.mjs';
 
-let server, bank, browser;
-before(async () => {
-  server = await startPageServer();
-  bank = await startBankServer({ '/notice.js': NOTICE });
-  browser = await launchBrowser();
-});
-after(async () => { await browser.close(); await server.close(); await bank.close(); });
+const suite = pageSuite();
 
 const PASS = '您的电脑已达到我行使用标准，可放心登录网银';
 const FAIL = '电脑未达到我行网银使用标准，请点击一键修复';
 const LOCAL_DATE = /^\d{4}年\d{1,2}月\d{1,2}日 \d{1,2}:\d{2}:\d{2}$/;
 
 async function runPass(cfg) {
-  const page = await openPage(browser, bank, server, { settings: { ...LATER_RUN }, ...cfg });
+  const page = await suite.open({ settings: { ...LATER_RUN }, ...cfg });
   await waitText(page, '#check_text', '配置完成');
   await page.click('.btnCheck');
   await waitText(page, '#check_text', '检测完毕');
@@ -54,7 +48,7 @@ for (const c of VERDICTS) {
 }
 
 test('a pass issues one command at a time, 300 ms apart, and fills the bar in fifteen steps', async () => {
-  const page = await openPage(browser, bank, server, { settings: { ...LATER_RUN } });
+  const page = await suite.open({ settings: { ...LATER_RUN } });
   await waitText(page, '#check_text', '配置完成');
   await page.evaluate(() => {
     window.__widths = [];
@@ -100,7 +94,7 @@ test('rows: bad checks go to the repair list with their button, caches stay in t
 });
 
 test('"一键修复" does nothing during a pass and repairs what failed after it', async () => {
-  const page = await openPage(browser, bank, server, { settings: { ...LATER_RUN },
+  const page = await suite.open({ settings: { ...LATER_RUN },
     answers: { ...goodAnswers(), 'do_check:host': false, 'do_check:4': 2 } });
   await waitText(page, '#check_text', '配置完成');
   await page.click('.btnCheck');
@@ -118,7 +112,7 @@ test('"一键修复" does nothing during a pass and repairs what failed after it
 });
 
 test('a second full check request while a pass runs does not start another pass', async () => {
-  const page = await openPage(browser, bank, server, { settings: { ...LATER_RUN } });
+  const page = await suite.open({ settings: { ...LATER_RUN } });
   await waitText(page, '#check_text', '配置完成');
   await page.click('.btnCheck');
   await page.waitForTimeout(500);
@@ -130,7 +124,7 @@ test('a second full check request while a pass runs does not start another pass'
 });
 
 test('first run: guide defaults stored, start with the system, update check, guide shown, then check and repair', async () => {
-  const page = await openPage(browser, bank, server, { settings: {},
+  const page = await suite.open({ settings: {},
     answers: { ...goodAnswers(), 'do_check:registry': false, 'do_check:3': 2 } });
   await page.locator('#guide').waitFor({ state: 'visible' });
   assert.ok(await page.locator('#checkResult').isVisible());
@@ -159,7 +153,7 @@ test('first run: guide defaults stored, start with the system, update check, gui
 });
 
 test('a later run with a due check starts the pass by itself', async () => {
-  const page = await openPage(browser, bank, server, {
+  const page = await suite.open({
     settings: { ...LATER_RUN, AutoScan: 0, LastTime: '2020年1月1日 10:00:00' } });
   await waitText(page, '#check_text', '检测完毕');
   assert.ok(await page.locator('#checkResult').isVisible());
@@ -171,7 +165,7 @@ test('a later run with a due check starts the pass by itself', async () => {
 const START_TABS = [[1, 'navCheck'], [2, 'navCertificate'], [3, 'navLink'], [4, 'navManage'], [5, 'navHelp'], [9, 'navCheck']];
 for (const [number, tab] of START_TABS) {
   test(`a later run started for page ${number} opens ${tab}`, async () => {
-    const page = await openPage(browser, bank, server, { settings: { ...LATER_RUN }, pageNumber: number });
+    const page = await suite.open({ settings: { ...LATER_RUN }, pageNumber: number });
     await waitText(page, '#check_text', '配置完成');
     assert.equal(await page.locator('.menu li.on').getAttribute('id'), tab);
     assert.ok(await page.locator(`#${tab}Page`).isVisible());
@@ -180,8 +174,8 @@ for (const [number, tab] of START_TABS) {
 }
 
 test('without its notice file the configuration never counts as ready and a check waits', async () => {
-  const page = await openPage(browser, bank, server, { settings: { ...LATER_RUN },
-    data: { var_url: `${bank.url}/missing.js` } });
+  const page = await suite.open({ settings: { ...LATER_RUN },
+    data: { var_url: `${suite.bank.url}/missing.js` } });
   await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'get_data'));
   await page.click('.btnCheck');
   await page.waitForTimeout(1200);

@@ -1,20 +1,14 @@
 // Install list and certificate tab: install and uninstall with download
 // progress, re-checking the items, and the key query with its record.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPageServer, startBankServer, launchBrowser, openPage, screenshot, waitText, calls,
-  goodAnswers, NOTICE, LATER_RUN } from './support/harness.mjs';
+import { pageSuite, screenshot, waitText, calls,
+  goodAnswers, LATER_RUN } from './support/harness.mjs';
 
-let server, bank, browser;
-before(async () => {
-  server = await startPageServer();
-  bank = await startBankServer({ '/notice.js': NOTICE });
-  browser = await launchBrowser();
-});
-after(async () => { await browser.close(); await server.close(); await bank.close(); });
+const suite = pageSuite();
 
 async function manageTab(cfg) {
-  const page = await openPage(browser, bank, server, { settings: { ...LATER_RUN }, ...cfg });
+  const page = await suite.open({ settings: { ...LATER_RUN }, ...cfg });
   await waitText(page, '#check_text', '配置完成');
   await page.evaluate(() => {
     window.__texts = [];
@@ -114,7 +108,7 @@ const KEY_QUERIES = [
 
 for (const c of KEY_QUERIES) {
   test(`key query: ${c.name}`, async () => {
-    const page = await openPage(browser, bank, server, { settings: { ...LATER_RUN, UserType: c.user },
+    const page = await suite.open({ settings: { ...LATER_RUN, UserType: c.user },
       key: c.key, answers: { ...goodAnswers(), 'do_check:2': c.driver, 'do_check:3': c.driver } });
     await waitText(page, '#check_text', '配置完成');
     await page.click('#navCertificate');

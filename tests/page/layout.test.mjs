@@ -1,22 +1,16 @@
 // Navigation of the page: tabs, inner views, layers and help questions, with a
 // screenshot of every tab for a person to look at.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPageServer, startBankServer, launchBrowser, openPage, screenshot, waitText,
-  NOTICE, LATER_RUN } from './support/harness.mjs';
+import { pageSuite, screenshot, waitText,
+  LATER_RUN } from './support/harness.mjs';
 
-let server, bank, browser;
-before(async () => {
-  server = await startPageServer();
-  bank = await startBankServer({ '/notice.js': NOTICE });
-  browser = await launchBrowser();
-});
-after(async () => { await browser.close(); await server.close(); await bank.close(); });
+const suite = pageSuite();
 
 const visible = (page, sel) => page.locator(sel).isVisible();
 
 async function laterRun(cfg = {}) {
-  const page = await openPage(browser, bank, server, { settings: { ...LATER_RUN }, ...cfg });
+  const page = await suite.open({ settings: { ...LATER_RUN }, ...cfg });
   await waitText(page, '#check_text', '配置完成');
   return page;
 }

@@ -1,9 +1,9 @@
 // The notice file: its `message` string is read from the file's text, never
 // run, and shown cleaned of scripts, handlers and javascript: links. The file
 // comes from another loopback origin that sends no cross-origin headers.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPageServer, startBankServer, launchBrowser, openPage, waitText, LATER_RUN } from './support/harness.mjs';
+import { pageSuite, waitText, LATER_RUN } from './support/harness.mjs';
 
 const HOSTILE = [
   'window.__fileRan = true;',
@@ -24,17 +24,11 @@ const NOTICES = {
   '/link.js': 'var message = "<a id=\\"out\\" href=\\"https://www.lanchuan-bank.example/\\">详情</a>";',
 };
 
-let server, bank, browser;
-before(async () => {
-  server = await startPageServer();
-  bank = await startBankServer(NOTICES);
-  browser = await launchBrowser();
-});
-after(async () => { await browser.close(); await server.close(); await bank.close(); });
+const suite = pageSuite(NOTICES);
 
 async function notice(file) {
-  const page = await openPage(browser, bank, server, { settings: { ...LATER_RUN },
-    data: { var_url: `${bank.url}${file}` } });
+  const page = await suite.open({ settings: { ...LATER_RUN },
+    data: { var_url: `${suite.bank.url}${file}` } });
   await waitText(page, '#check_text', '配置完成');
   return page;
 }

@@ -1,18 +1,15 @@
 // Rules of the page script checked by table: when a check or an update check
 // is due, how versions are shown, and the detail texts the program sends.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPageServer, startBankServer, launchBrowser, openPage, waitText, NOTICE, LATER_RUN } from './support/harness.mjs';
+import { pageSuite, waitText, LATER_RUN } from './support/harness.mjs';
 
-let server, bank, browser, page;
+const suite = pageSuite();
+let page;
 before(async () => {
-  server = await startPageServer();
-  bank = await startBankServer({ '/notice.js': NOTICE });
-  browser = await launchBrowser();
-  page = await openPage(browser, bank, server, { settings: { ...LATER_RUN } });
+  page = await suite.open({ settings: { ...LATER_RUN } });
   await waitText(page, '#check_text', '配置完成');
 });
-after(async () => { await browser.close(); await server.close(); await bank.close(); });
 
 const HOUR = 3600e3, DAY = 24 * HOUR;
 const SCHEDULES = [

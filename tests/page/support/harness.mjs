@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -140,4 +141,29 @@ export async function waitText(page, selector, text, timeout = 20000) {
 export async function screenshot(page, name) {
   fs.mkdirSync(screenshotDir, { recursive: true });
   await page.screenshot({ path: path.join(screenshotDir, `${name}.png`) });
+}
+
+// The servers and the browser of one test file: started before its tests,
+// stopped after them. suite.open(cfg) opens the page with a fake program.
+export function pageSuite(noticeFiles = { '/notice.js': NOTICE }) {
+  const suite = {};
+  let started;
+  const ready = new Promise((resolve) => { started = resolve; });
+  before(async () => {
+    suite.server = await startPageServer();
+    suite.bank = await startBankServer(noticeFiles);
+    suite.browser = await launchBrowser();
+    started();
+  });
+  after(async () => {
+    await suite.browser.close();
+    await suite.server.close();
+    await suite.bank.close();
+  });
+  // Hooks of one file may run side by side: opening waits for the start.
+  suite.open = async (cfg) => {
+    await ready;
+    return openPage(suite.browser, suite.bank, suite.server, cfg);
+  };
+  return suite;
 }
