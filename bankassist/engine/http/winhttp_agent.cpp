@@ -100,6 +100,7 @@ class TransferRun {
     CURLcode code = curl_easy_perform(easy);
     // A response without a body reaches no write callback.
     if (code == CURLE_OK && !started_) Start(easy);
+    if (stalled_) return HresultFromWin32(ERROR_WINHTTP_TIMEOUT);
     if (refused_) return E_FAIL;
     if (sinkError_ != ERROR_SUCCESS) return HresultFromWin32(sinkError_);
     if (code == CURLE_PARTIAL_FILE) return E_FAIL;  // fewer bytes than announced
@@ -129,10 +130,9 @@ class TransferRun {
     }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(settings.connectTimeout.count()));
-    // Ends a request that receives nothing for the receive time-out.
-    long stallSeconds = static_cast<long>((settings.receiveTimeout.count() + 999) / 1000);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(stallSeconds, 1L));
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferRun::OnTick);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TransferRun::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
@@ -166,11 +166,32 @@ class TransferRun {
     return run->sinkError_ == ERROR_SUCCESS ? size : 0;
   }
 
+  // Called about once a second and whenever data moves: ends a request that
+  // has received nothing for the receive time-out once it is connected.
+  static int OnTick(void* self, curl_off_t received, curl_off_t, curl_off_t, curl_off_t) {
+    auto* run = static_cast<TransferRun*>(self);
+    auto now = std::chrono::steady_clock::now();
+    curl_off_t connectedAfter = 0;
+    CURL* easy = static_cast<CURL*>(run->request_.Connection().Transfer());
+    curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &connectedAfter);
+    if (connectedAfter == 0 || received != run->lastReceived_) {
+      run->lastReceived_ = received;
+      run->lastProgress_ = now;
+      return 0;
+    }
+    if (now - run->lastProgress_ < run->agent_.session_.settings.receiveTimeout) return 0;
+    run->stalled_ = true;
+    return 1;
+  }
+
   CWinHttpAgent& agent_;
   CWinHttpRequest& request_;
   CWinHttpAgent::ResponseSink& sink_;
   bool started_ = false;
   bool refused_ = false;
+  bool stalled_ = false;
+  curl_off_t lastReceived_ = 0;
+  std::chrono::steady_clock::time_point lastProgress_ = std::chrono::steady_clock::now();
   LSTATUS sinkError_ = ERROR_SUCCESS;
 };
 
