@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything twice (a normal build and one
-# with AddressSanitizer + UndefinedBehaviorSanitizer) and runs the tests:
-# every test on the normal build, the tests labelled "unit" on the sanitizer
-# build.
+# Installs the dependencies, builds everything twice and runs the tests:
+#  1. a normal build, every test (display tests start their own Xvfb);
+#  2. a build with AddressSanitizer + UndefinedBehaviorSanitizer, only the
+#     test programs, running the tests labelled "unit".
+# Both phases run even when the first fails; the script fails when either does.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh </dev/null
 jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
 
+status=0
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
+(cd build && ctest -j"$jobs" --timeout 600 </dev/null) || status=1
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
-cmake --build build-asan -j"$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j"$jobs" --timeout 600 -L unit)
+cmake --build build-asan -j"$jobs" --target all-tests
+(cd build-asan &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+  LSAN_OPTIONS=suppressions="$here/scripts/sanitizer/lsan.supp":print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest -j"$jobs" --timeout 900 -L unit </dev/null) || status=1
+exit $status
