@@ -127,3 +127,32 @@ test('the network detail row opens from its link', async () => {
   assert.equal(await page.locator('#net_status_hide').innerText(), '正常');
   await page.close();
 });
+
+const OPENERS = [
+  { click: '#bank_url', tab: 'navLink', opens: 'https://www.lanchuan-bank.example/' },
+  { click: '#per_pub_url', tab: 'navLink', opens: 'https://ebank.lanchuan-bank.example/per' },
+  { click: '#corp_pub_url', tab: 'navLink', opens: 'https://ebank.lanchuan-bank.example/corp' },
+  { click: '#downperca', tab: 'navCertificate', opens: 'https://ca.lanchuan-bank.example/per' },
+  { click: '#downca', tab: 'navCertificate', opens: 'https://ca.lanchuan-bank.example/corp' },
+];
+for (const o of OPENERS) {
+  test(`${o.click} opens its configured address outside the assistant`, async () => {
+    const page = await laterRun({ data: { bank_url: OPENERS[0].opens, per_pub_url: OPENERS[1].opens,
+      corp_pub_url: OPENERS[2].opens, per_ca_url: OPENERS[3].opens, cor_ca_url: OPENERS[4].opens } });
+    await page.click(`#${o.tab}`);
+    await page.click(o.click);
+    const opened = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'open_ie').map((c) => c.args[0]));
+    assert.deepEqual(opened, [o.opens]);
+    assert.equal(new URL(page.url()).hash, '');
+    await page.close();
+  });
+}
+
+test('the footer link runs a manual update check and stores its time', async () => {
+  const page = await laterRun();
+  await page.click('#update');
+  const asked = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'check_update').map((c) => c.args[0]));
+  assert.deepEqual(asked, [0]);
+  assert.match(await page.evaluate(() => window.__settings.LastCheckUpdate), /^\d{4}年\d{1,2}月\d{1,2}日 /);
+  await page.close();
+});
