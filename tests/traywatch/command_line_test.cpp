@@ -13,6 +13,7 @@ struct CommandLineCase {
   bool accepted;
   bool atLogon;
 };
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -48,6 +49,7 @@ struct IntegerCase {
   const char* text;
   int32_t value;
 };
+void PrintTo(const IntegerCase& c, std::ostream* out) { *out << c.name; }
 
 class LeadingIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
 

@@ -44,6 +44,7 @@ struct ScheduleCase {
   std::time_t now;
   bool due;
 };
+void PrintTo(const ScheduleCase& c, std::ostream* out) { *out << c.name; }
 
 class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};
 
