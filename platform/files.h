@@ -24,6 +24,9 @@ LSTATUS ReadWholeFile(const std::string& path, std::string* bytes);
 LSTATUS ReplaceFileContents(const std::string& path, const std::string& bytes);
 
 LSTATUS DeleteFile(const std::string& path);
+// Lets whoever may read the file also run it (a verified installer that is
+// to be started by its own name).
+LSTATUS MakeExecutable(const std::string& path);
 // Renames `from` to `to`, replacing `to` when it is a file.
 LSTATUS RenameFile(const std::string& from, const std::string& to);
 

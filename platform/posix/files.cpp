@@ -131,6 +131,14 @@ LSTATUS DeleteFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? ERROR_SUCCESS : LastError();
 }
 
+LSTATUS MakeExecutable(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return LastError();
+  mode_t mode = st.st_mode & 07777;
+  mode |= (mode & 0444) >> 2;   // read permission brings run permission
+  return ::chmod(path.c_str(), mode) == 0 ? ERROR_SUCCESS : LastError();
+}
+
 LSTATUS RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? ERROR_SUCCESS : LastError();
 }

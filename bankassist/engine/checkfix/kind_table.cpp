@@ -6,9 +6,10 @@
 // Each kind adds its row here when it is built; until then a type without a
 // row names no kind, and the engine answers as for any unknown type.
 #include "bankassist/engine/checkfix/checkfix_factory.h"
+#include "bankassist/engine/checkfix/kinds/kind_rows.h"
 
 namespace Vantrel::Assistant {
 
-std::span<const CheckFixKindRow> BuiltInCheckFixKinds() { return {}; }
+std::span<const CheckFixKindRow> BuiltInCheckFixKinds() { return ProgramCheckFixKindRows(); }
 
 }  // namespace Vantrel::Assistant

@@ -1,0 +1,17 @@
+# Writes OUTPUT, a C++ source holding the DER files of FILES (in order) as
+# byte arrays, for carried_certificates.h. FILES is separated by "|".
+string(REPLACE "|" ";" FILES "${FILES}")
+set(body "// Generated from the carried certificate files; do not edit.\n#include \"bankassist/engine/checkfix/kinds/carried_certificates.h\"\n\nnamespace Vantrel::Assistant {\nnamespace {\n")
+set(index 0)
+set(table "")
+foreach(file ${FILES})
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  get_filename_component(name ${file} NAME)
+  string(APPEND body "// ${name}\nconst uint8_t kCertificate${index}[] = {${bytes}};\n")
+  string(APPEND table "      std::span<const uint8_t>(kCertificate${index}),\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nstd::span<const std::span<const uint8_t>> CarriedCfcaCertificates() {\n  static const std::span<const uint8_t> kAll[] = {\n${table}  };\n  return kAll;\n}\n\n}  // namespace Vantrel::Assistant\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})
