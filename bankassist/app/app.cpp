@@ -8,6 +8,7 @@
 #include "bankassist/app/process_helpers.h"
 #include "bankassist/app/settings.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/mainloop.h"
 #include "platform/mainloop_signals.h"
 #include "platform/paths.h"
@@ -62,6 +63,9 @@ bool CDovraneApp::PrepareProcess() {
   if (!mutex) return false;  // another copy runs, or no lock can be had
   std::lock_guard lock(instanceLock_);
   singleInstance_ = std::move(mutex);
+  // Files that could not be replaced while in use go in place now, before
+  // anything loads them (what a boot-time rename list does on Windows).
+  Files::ApplyPendingMoves();
   return true;
 }
 
