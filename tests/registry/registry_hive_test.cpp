@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/paths.h"
 #include "tests/registry/registry_fixture.h"
@@ -42,6 +43,28 @@ TEST_F(RegistryTest, ReadingAMissingHiveFindsNothingAndCreatesNothing) {
   // The root handle opened before the hive existed sees what is written since.
   Create(Reg::CurrentUser(), L"Software");
   EXPECT_EQ(SubkeyNames(root.get()), std::vector<std::wstring>{L"Software"});
+}
+
+TEST_F(RegistryTest, ThreadsWritingOneHiveThroughTheirOwnHandlesLoseNothing) {
+  constexpr int kThreads = 4, kWrites = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      Reg::Key key;
+      ASSERT_EQ(Reg::CreateKey(Reg::CurrentUser(), L"Shared", Reg::KEY_ALL_ACCESS, key.put()),
+                ERROR_SUCCESS);
+      for (int i = 0; i < kWrites; ++i) {
+        std::wstring name = L"t" + std::to_wstring(t) + L"_" + std::to_wstring(i);
+        ASSERT_EQ(Reg::SetDword(key.get(), name, static_cast<uint32_t>(i)), ERROR_SUCCESS);
+        uint32_t size = 0;
+        ASSERT_EQ(Reg::QueryValue(key.get(), name, nullptr, nullptr, &size), ERROR_SUCCESS);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  Reg::Key key;
+  ASSERT_EQ(Open(Reg::CurrentUser(), L"Shared", &key), ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(key.get()).size(), static_cast<size_t>(kThreads * kWrites));
 }
 
 // Ways a hive file can be unreadable; each writes the file at `path`.
