@@ -330,6 +330,16 @@ TEST_F(AgentTest, FileThatCannotBeCreatedFailsWithItsError) {
   EXPECT_EQ(gReports[0].total, 3);
 }
 
+TEST_F(AgentTest, DownloadThatGetsNoResponseMakesNoFileAndNoReport) {
+  auto gone = std::make_unique<LoopbackHttpServer>();
+  std::wstring url = W(gone->Url("/a.bin"));
+  gone.reset();
+  EXPECT_EQ(agent.GetToFile(url, nullptr, W(sysroot / "a.bin")),
+            HresultFromWin32(ERROR_WINHTTP_CANNOT_CONNECT));
+  EXPECT_FALSE(std::ifstream(sysroot / "a.bin").good());
+  EXPECT_TRUE(gReports.empty());
+}
+
 // ---- https ------------------------------------------------------------------
 
 class HttpsTest : public testing::Test {

@@ -84,6 +84,8 @@ class CWinHttpAgent::ResponseSink {
   virtual ~ResponseSink() = default;
   virtual LSTATUS Begin(int64_t contentLength) = 0;
   virtual LSTATUS Write(const char* data, size_t size) = 0;
+  // The response's status was refused; nothing of it is kept.
+  virtual void Refused() {}
 };
 
 // Runs one request: libcurl's callbacks land here.
@@ -146,6 +148,7 @@ class TransferRun {
     bool accepted = agent_.OnStatus(request_, static_cast<uint32_t>(status));
     if (!accepted || status >= 400) {
       refused_ = true;
+      sink_.Refused();
       return false;
     }
     curl_off_t length = -1;
@@ -281,6 +284,7 @@ class CWinHttpAgent::FileSink : public ResponseSink {
       : context_(context), path_(std::move(path)) {}
 
   LSTATUS Begin(int64_t contentLength) override {
+    responded_ = true;
     total_ = contentLength > 0 ? contentLength : 0;
     return file_.Open(path_, Files::OpenMode::CreateAlways, Files::FILE_ATTRIBUTE_NORMAL);
   }
@@ -291,7 +295,10 @@ class CWinHttpAgent::FileSink : public ResponseSink {
     Report(received_, PercentOf(received_, total_), true);
     return ERROR_SUCCESS;
   }
+  void Refused() override { responded_ = true; }
   LSTATUS Close() { return file_.Close(); }
+  // Whether a response arrived; a request that got none makes no report.
+  bool Responded() const { return responded_; }
 
   int64_t Received() const { return received_; }
   int64_t Total() const { return total_; }
@@ -320,6 +327,7 @@ class CWinHttpAgent::FileSink : public ResponseSink {
   Files::FileStream file_;
   int64_t received_ = 0;
   int64_t total_ = 0;
+  bool responded_ = false;
 };
 
 HRESULT CWinHttpAgent::GetToFile(const std::wstring& url, const DownloadContext* context,
@@ -335,7 +343,7 @@ HRESULT CWinHttpAgent::GetToFile(const std::wstring& url, const DownloadContext*
     return S_OK;
   }
   // A refused status reaches no Begin, so its report carries total 0.
-  sink.Report(0, 0, false);
+  if (sink.Responded()) sink.Report(0, 0, false);
   return result;
 }
 
