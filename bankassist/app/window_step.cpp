@@ -1,11 +1,37 @@
-// PLACEHOLDER until the page host is wired in: the run has no window yet.
-// It lasts until a quit message arrives (a request of the system to end the
-// program posts one), then the shutdown runs as after a closed window.
+// The window step of the run: the page host shows the program's page (start-up
+// step 9) and the main loop runs while it exists (step 10).
 #include "bankassist/app/app.h"
 #include "bankassist/app/main_loop.h"
+#include "bankassist/app/process_helpers.h"
+#include "bankassist/commands/dispatch.h"
+#include "bankassist/commands/show_message.h"
+#include "bankassist/pagehost/dvdialog.h"
+#include "platform/resources.h"
 
 namespace Vantrel {
 
-void RunWindowStep(CDovraneApp&) { RunMainLoop(); }
+void RunWindowStep(CDovraneApp&) {
+  const std::wstring title = MessageText(kTitleStringId).Resolve();
+  UI::DVDialogCreateInfo info;
+  info.title = title.c_str();
+  info.hasCaption = false;
+  info.width = -1;
+  info.height = -1;
+  info.resourceModule = UI::ProgramResources();
+  if (const auto* self = Platform::ResourceModule::Self())
+    if (const std::string* icon = self->Find(Platform::RT_GROUP_ICON, 128)) info.icon = *icon;
+  info.htmlResourceId = UI::kHtmlResourcePage;
+  info.commandHandler = DispatchCommand;
+  info.openInBrowser = [](const std::wstring& url) { OpenInIE(url); };
+  info.runCommandLine = [](const std::wstring& commandLine) {
+    return RunCommandLine(commandLine, false, true);
+  };
+  UI::IDVDialog* host = UI::CreateDVDialog(&info);
+  if (!host) return;  // no window: straight to the shutdown
+  SetProcessPageHost(host);
+  RunMainLoop();
+  SetProcessPageHost(nullptr);
+  delete host;
+}
 
 }  // namespace Vantrel

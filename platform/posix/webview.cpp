@@ -1,0 +1,93 @@
+// Linux backend: may use GTK 3 and WebKitGTK 4.1 (the web view of the program's window).
+#include "platform/posix/webview.h"
+
+#include <webkit2/webkit2.h>
+
+namespace Vantrel::Platform::Gtk {
+namespace {
+
+std::string RequestUri(WebKitNavigationAction* action) {
+  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri ? uri : "";
+}
+
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer data) {
+  auto* callbacks = static_cast<const WindowCallbacks*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  std::string uri = RequestUri(webkit_navigation_policy_decision_get_navigation_action(navigation));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    if (callbacks->newWindow) callbacks->newWindow(uri);
+    return TRUE;
+  }
+  if (callbacks->allowNavigation && !callbacks->allowNavigation(uri)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* callbacks = static_cast<const WindowCallbacks*>(data);
+  if (callbacks->newWindow) callbacks->newWindow(RequestUri(action));
+  return nullptr;  // no window of our own for it
+}
+
+gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit,
+                       gpointer) {
+  // Only selected text gets the engine's own menu.
+  return hit && webkit_hit_test_result_context_is_selection(hit) ? FALSE : TRUE;
+}
+
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
+  return IsBrowserKey(event->keyval, static_cast<GdkModifierType>(event->state)) ? TRUE : FALSE;
+}
+
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  auto* callbacks = static_cast<const WindowCallbacks*>(data);
+  if (callbacks->pageGone) callbacks->pageGone();
+}
+
+}  // namespace
+
+bool IsBrowserKey(guint keyval, GdkModifierType state) {
+  const bool ctrl = state & GDK_CONTROL_MASK;
+  const bool alt = state & GDK_MOD1_MASK;
+  switch (keyval) {
+    case GDK_KEY_Escape:
+    case GDK_KEY_F1:
+    case GDK_KEY_F5: return true;
+    case GDK_KEY_Left:
+    case GDK_KEY_Right: return alt;
+    case GDK_KEY_d: case GDK_KEY_D:
+    case GDK_KEY_l: case GDK_KEY_L:
+    case GDK_KEY_n: case GDK_KEY_N:
+    case GDK_KEY_o: case GDK_KEY_O:
+    case GDK_KEY_p: case GDK_KEY_P:
+    case GDK_KEY_s: case GDK_KEY_S: return ctrl;
+    default: return false;
+  }
+}
+
+GtkWidget* CreateWebView(const WindowCallbacks* callbacks) {
+  GtkWidget* view = webkit_web_view_new();
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  gpointer data = const_cast<WindowCallbacks*>(callbacks);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), data);
+  g_signal_connect(view, "create", G_CALLBACK(OnCreate), data);
+  g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), data);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(OnKeyPress), data);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), data);
+  // Files dropped on the window are not opened.
+  gtk_drag_dest_unset(view);
+  return view;
+}
+
+}  // namespace Vantrel::Platform::Gtk
