@@ -368,7 +368,11 @@ TEST_F(HttpsTest, ServerOfAnUntrustedCaIsRefused) {
   EXPECT_EQ(agent.GetToMemory(W(server.Url("/item.xml")), &body), kSecureFailure);
   agent.Settings().caFile = other.caFile;
   EXPECT_EQ(agent.GetToMemory(W(server.Url("/item.xml")), &body), kSecureFailure);
-  EXPECT_EQ(server.CountRequests("/item.xml"), 0u);
+  agent.Settings().caFile = trusted.caFile;
+  EXPECT_EQ(agent.GetToMemory(W(server.Url("/item.xml")), &body), S_OK);
+  agent.Settings().caFile.clear();  // back to the system's store
+  EXPECT_EQ(agent.GetToMemory(W(server.Url("/item.xml")), &body), kSecureFailure);
+  EXPECT_EQ(server.CountRequests("/item.xml"), 1u);
 }
 
 TEST_F(HttpsTest, RedirectFromHttpsToHttpIsNotFollowed) {

@@ -126,10 +126,12 @@ class TransferRun {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.caFile.empty()) {
-      curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caFile.c_str());
-      curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char*>(nullptr));
-    }
+    // A CA file of its own replaces the system's store, not adds to it; the
+    // handle keeps options between requests, so the store is set each time.
+    const curl_version_info_data* built = curl_version_info(CURLVERSION_NOW);
+    bool own = !settings.caFile.empty();
+    curl_easy_setopt(easy, CURLOPT_CAINFO, own ? settings.caFile.c_str() : built->cainfo);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, own ? nullptr : built->capath);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(settings.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
