@@ -38,15 +38,17 @@ CDovraneApp::CDovraneApp() : commands_(BuildCommandTable()) {
 CDovraneApp::~CDovraneApp() { g_app = nullptr; }
 
 bool CDovraneApp::InitInstance(const std::vector<std::wstring>& arguments) {
+  // The system's request to end (log-out, a supervisor) ends the run the
+  // ordinary way, so the shutdown below still runs; taken up before the
+  // single-instance mutex, so that no request finds the program unprepared.
+  Platform::OnTerminationRequest([] { EndMainLoop(); });
+
   pageNumber_ = ParsePageNumber(arguments);
   if (!PrepareProcess()) return false;
 
   SetEngineOption(ConfigCache, 1);
   SetEngineOption(DownloadToProgramFolder, 1);
 
-  // The system's request to end (log-out, a supervisor) ends the run the
-  // ordinary way, so the shutdown below still runs.
-  Platform::OnTerminationRequest([] { EndMainLoop(); });
   RunWindowStep(*this);
 
   StartTrayCompanionUnlessClosingToTray();

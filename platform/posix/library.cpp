@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/folder_list.h"
 #include "platform/text.h"
 
 namespace Vantrel::Platform {
@@ -25,17 +26,7 @@ constexpr const char* kMultiarch = "";
 // The folders the dynamic loader searches, in its order, absolute ones only.
 std::vector<std::string> LibraryFolders() {
   std::vector<std::string> folders;
-  if (const char* extra = std::getenv("LD_LIBRARY_PATH")) {
-    std::string list = extra;
-    size_t start = 0;
-    while (start <= list.size()) {
-      size_t end = list.find(':', start);
-      if (end == std::string::npos) end = list.size();
-      std::string folder = list.substr(start, end - start);
-      if (!folder.empty() && folder.front() == '/') folders.push_back(folder);
-      start = end + 1;
-    }
-  }
+  if (const char* extra = std::getenv("LD_LIBRARY_PATH")) folders = AbsoluteFoldersOf(extra);
   std::string multiarch = kMultiarch;
   for (const char* base : {"/usr/local/lib", "/lib", "/usr/lib"}) {
     if (!multiarch.empty()) folders.push_back(std::string(base) + "/" + multiarch);

@@ -34,7 +34,9 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::wstring_view name, Status* s
   std::string folder = Paths::UserRuntimeDir();
   if (folder.empty() || !Paths::MakeDirs(folder, 0700)) return nullptr;
   std::string path = folder + "/" + LockFileName(name);
-  int handle = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Read access is all flock needs; readable by all, so that a copy started
+  // without root can still take a mutex whose file a root copy created.
+  int handle = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (handle < 0) return nullptr;
   int result;
   do {

@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/posix/folder_list.h"
+#include "platform/posix/paths_posix.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -37,18 +39,10 @@ std::string FindProgramUtf8(const std::string& program) {
   if (program.empty()) return {};
   if (program.find('/') != std::string::npos) return IsExecutableFile(program) ? program : "";
   const char* pathVariable = std::getenv("PATH");
-  std::string searchPath = pathVariable && *pathVariable ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= searchPath.size()) {
-    size_t end = searchPath.find(':', start);
-    if (end == std::string::npos) end = searchPath.size();
-    std::string folder = searchPath.substr(start, end - start);
-    // An empty or relative entry would search the current folder: skipped.
-    if (!folder.empty() && folder.front() == '/') {
-      std::string candidate = folder + "/" + program;
-      if (IsExecutableFile(candidate)) return candidate;
-    }
-    start = end + 1;
+  for (const std::string& folder :
+       AbsoluteFoldersOf(pathVariable && *pathVariable ? pathVariable : "/usr/local/bin:/usr/bin:/bin")) {
+    std::string candidate = folder + "/" + program;
+    if (IsExecutableFile(candidate)) return candidate;
   }
   return {};
 }
@@ -62,23 +56,16 @@ struct DesktopUser {
 
 // The user who elevated us, when we run as root on someone's behalf.
 std::optional<DesktopUser> InvokingDesktopUser() {
-  if (geteuid() != 0) return std::nullopt;
-  for (const char* variable : {"SUDO_UID", "PKEXEC_UID"}) {
-    const char* text = std::getenv(variable);
-    if (!text || !*text) continue;
-    char* end = nullptr;
-    long uid = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || uid <= 0) continue;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-        !found)
-      return std::nullopt;
-    return DesktopUser{found->pw_uid, found->pw_gid, found->pw_name ? found->pw_name : "",
-                       found->pw_dir ? found->pw_dir : ""};
-  }
-  return std::nullopt;
+  long uid = Paths::InvokingUid();
+  if (uid <= 0) return std::nullopt;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      !found)
+    return std::nullopt;
+  return DesktopUser{found->pw_uid, found->pw_gid, found->pw_name ? found->pw_name : "",
+                     found->pw_dir ? found->pw_dir : ""};
 }
 
 // The environment for a program of the desktop user: ours, with the user's

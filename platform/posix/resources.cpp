@@ -11,8 +11,6 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/paths.h"
-
 namespace Vantrel::Platform {
 namespace {
 
@@ -90,7 +88,9 @@ std::unique_ptr<ResourceModule> ResourceModule::Open(const std::string& programP
 const ResourceModule* ResourceModule::Self() {
   static std::once_flag once;
   static std::unique_ptr<ResourceModule> self;
-  std::call_once(once, [] { self = Open(Paths::ExecutablePath()); });
+  // /proc/self/exe stays readable even when the file has been replaced (an
+  // update) since the program started.
+  std::call_once(once, [] { self = Open("/proc/self/exe"); });
   return self.get();
 }
 

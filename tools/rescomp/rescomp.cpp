@@ -44,7 +44,8 @@ ResourceId ParseId(const std::string& text, bool isType) {
     auto keyword = kTypes.find(text);
     if (keyword != kTypes.end()) return keyword->second;
   }
-  if (!text.empty() && text.size() <= 5 && std::all_of(text.begin(), text.end(), ::isdigit)) {
+  auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  if (!text.empty() && text.size() <= 5 && std::all_of(text.begin(), text.end(), isDigit)) {
     unsigned long number = std::stoul(text);
     if (number <= 0xFFFF) return static_cast<uint16_t>(number);
   }
@@ -102,7 +103,9 @@ void ReadManifest(const fs::path& manifest, std::vector<ResourceEntry>* entries)
 }
 
 std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), ::toupper);
+  // ASCII letters only: bytes of UTF-8 sequences stay as they are.
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
   return text;
 }
 
