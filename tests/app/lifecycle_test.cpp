@@ -37,7 +37,8 @@ class InstalledProgram : public ::testing::Test {
     // the real one stays in the notification area.
     record_ = sysroot_.path() + "/traywatch.args";
     std::ofstream(folder_ + "/traywatch")
-        << "#!/bin/sh\necho \"$@\" > " << record_ << ".tmp\nmv " << record_ << ".tmp " << record_
+        << "#!/bin/sh\necho \"$AppPath\" > " << sysroot_.path() << "/traywatch.apppath\n"
+        << "echo \"$@\" > " << record_ << ".tmp\nmv " << record_ << ".tmp " << record_
         << "\nsleep 2\n";
     fs::permissions(folder_ + "/traywatch", fs::perms::owner_all);
   }
@@ -115,6 +116,8 @@ TEST_F(InstalledProgram, TrayCompanionDoesNotKeepTheLock) {
   EndRun(*first);
   ASSERT_TRUE(WaitForTrayRecord(5000ms));  // and it stays a moment
   EXPECT_FALSE(LockHeld());
+  // The program's folder reached it as AppPath, set at start-up.
+  EXPECT_EQ(sysroot_.ReadFile("traywatch.apppath"), folder_ + "\n");
 }
 
 struct CloseToTrayCase {
