@@ -28,30 +28,43 @@ struct KeyObject {
 
 namespace {
 
-KeyObject g_currentUser{HiveKind::CurrentUser, false, true, nullptr, 0};
-KeyObject g_localMachine{HiveKind::LocalMachine, false, true, nullptr, 0};
-KeyObject g_classesRoot{HiveKind::LocalMachine, true, true, nullptr, 0};
+// The process-wide state: made on first use (static objects of other files
+// may use the registry while starting) and never destroyed (nor while ending).
+struct Globals {
+  KeyObject currentUser{HiveKind::CurrentUser, false, true, nullptr, 0};
+  KeyObject localMachine{HiveKind::LocalMachine, false, true, nullptr, 0};
+  KeyObject classesRoot{HiveKind::LocalMachine, true, true, nullptr, 0};
+  // Handles this process has handed out and not yet closed, so that a stale
+  // or foreign handle is refused instead of followed.
+  std::mutex handlesMutex;
+  std::unordered_set<const KeyObject*> handles;
+};
+
+Globals& Global() {
+  static Globals* globals = new Globals;
+  return *globals;
+}
+
+bool IsPredefined(HKEY key) {
+  Globals& g = Global();
+  return key == &g.currentUser || key == &g.localMachine || key == &g.classesRoot;
+}
 
 constexpr size_t kMaxKeyNameLength = 255;
 constexpr size_t kMaxValueNameLength = 16383;
 const std::vector<std::wstring> kClassesPath = {L"Software", L"Classes"};
 
-// Handles this process has handed out and not yet closed, so that a stale
-// or foreign handle is refused instead of followed.
-std::mutex g_handlesMutex;
-std::unordered_set<const KeyObject*> g_handles;
-
 bool IsValid(HKEY key) {
-  if (key == &g_currentUser || key == &g_localMachine || key == &g_classesRoot) return true;
-  std::lock_guard lock(g_handlesMutex);
-  return key && g_handles.count(key) > 0;
+  if (IsPredefined(key)) return true;
+  std::lock_guard lock(Global().handlesMutex);
+  return key && Global().handles.count(key) > 0;
 }
 
 HKEY NewHandle(const KeyObject& model) {
   auto* key = new KeyObject(model);
   key->predefined = false;
-  std::lock_guard lock(g_handlesMutex);
-  g_handles.insert(key);
+  std::lock_guard lock(Global().handlesMutex);
+  Global().handles.insert(key);
   return key;
 }
 
@@ -171,9 +184,9 @@ LSTATUS OpenOrCreate(HKEY parent, std::wstring_view path, HKEY* result, bool cre
 
 }  // namespace
 
-HKEY CurrentUser() { return &g_currentUser; }
-HKEY LocalMachine() { return &g_localMachine; }
-HKEY ClassesRoot() { return &g_classesRoot; }
+HKEY CurrentUser() { return &Global().currentUser; }
+HKEY LocalMachine() { return &Global().localMachine; }
+HKEY ClassesRoot() { return &Global().classesRoot; }
 
 LSTATUS OpenKey(HKEY parent, std::wstring_view path, uint32_t /*access*/, HKEY* result) {
   return OpenOrCreate(parent, path, result, false, nullptr);
@@ -185,11 +198,10 @@ LSTATUS CreateKey(HKEY parent, std::wstring_view path, uint32_t /*access*/, HKEY
 }
 
 LSTATUS CloseKey(HKEY key) {
-  if (key == &g_currentUser || key == &g_localMachine || key == &g_classesRoot)
-    return ERROR_SUCCESS;
+  if (IsPredefined(key)) return ERROR_SUCCESS;
   {
-    std::lock_guard lock(g_handlesMutex);
-    if (!key || g_handles.erase(key) == 0) return ERROR_INVALID_HANDLE;
+    std::lock_guard lock(Global().handlesMutex);
+    if (!key || Global().handles.erase(key) == 0) return ERROR_INVALID_HANDLE;
   }
   delete key;
   return ERROR_SUCCESS;

@@ -64,17 +64,38 @@ struct HiveSlot {
   LSTATUS failure = ERROR_SUCCESS;  // remembered for an unreadable file
 };
 
-std::mutex g_slotsMutex;
-HiveSlot g_slots[2];
+// The open hives: made on first use and never destroyed, so that registry
+// calls from other static objects' destructors at exit still find them.
+struct OpenHives {
+  std::mutex mutex;
+  HiveSlot slots[2];
+  std::mutex reportedMutex;
+  std::set<std::string> reported;  // unreadable files already reported
+};
+
+OpenHives& Hives();
+
+// At exit the hives no handle holds are closed, which folds their journal
+// into the file; a later call opens them again.
+void ReleaseHivesAtExit() {
+  std::lock_guard lock(Hives().mutex);
+  for (auto& slot : Hives().slots) slot = HiveSlot();
+}
+
+OpenHives& Hives() {
+  static OpenHives* hives = [] {
+    std::atexit(&ReleaseHivesAtExit);
+    return new OpenHives;
+  }();
+  return *hives;
+}
 
 void ReportUnreadable(const std::string& path, const FileIdentity& identity,
                       const std::string& reason) {
-  static std::mutex mutex;
-  static std::set<std::string> reported;
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(Hives().reportedMutex);
   std::string id = path + "#" + std::to_string(identity.device) + ":" +
                    std::to_string(identity.inode);
-  if (!reported.insert(id).second) return;
+  if (!Hives().reported.insert(id).second) return;
   std::fprintf(stderr,
                "vantrel: registry hive %s cannot be read (%s); its values read as defaults "
                "and writes to it are refused until it is repaired or removed\n",
@@ -228,8 +249,8 @@ LSTATUS Hive::Run(bool write, const std::function<LSTATUS(Session&)>& work) {
 LSTATUS AcquireHive(HiveKind kind, bool create, std::shared_ptr<Hive>* result) {
   bool forUser = kind == HiveKind::CurrentUser;
   std::string path = forUser ? Paths::UserHivePath() : Paths::MachineHivePath();
-  std::lock_guard lock(g_slotsMutex);
-  HiveSlot& slot = g_slots[forUser ? 0 : 1];
+  std::lock_guard lock(Hives().mutex);
+  HiveSlot& slot = Hives().slots[forUser ? 0 : 1];
 
   struct stat info{};
   if (stat(path.c_str(), &info) != 0) {
