@@ -4,6 +4,10 @@
 //
 // Threads: every function may be called from any thread; a key handle may be
 // used from one thread at a time. Processes may share the store.
+//
+// A hive that cannot be read answers ERROR_BADDB to every call on it (callers
+// fall back to their defaults) and is never overwritten; the first such
+// answer in a process also tells standard error which file is at fault.
 #pragma once
 #include <cstdint>
 #include <memory>
