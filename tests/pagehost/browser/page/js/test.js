@@ -1,0 +1,15 @@
+// The test page's own script: records what the program calls and tells the
+// host what reaches the page (its load, keys, the input's text), so tests
+// without a scriptable browser can read it from the host's output.
+var calls = [];
+function record(i, tag) { calls.push(tag + i); }
+function log(text) { external.callc('test_log', text); }
+window.addEventListener('load', function () {
+  log('loaded');
+  document.addEventListener('keydown', function (e) {
+    log('key:' + (e.ctrlKey ? 'ctrl+' : '') + e.key);
+  }, false);
+  document.getElementById('field').addEventListener('input', function (e) {
+    log('field:' + e.target.value);
+  }, false);
+}, false);

@@ -1,0 +1,120 @@
+// The program's own window under a private Xvfb: size and place, no frame,
+// dragging by the title area, swallowed browser keys, and the quit button.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startTestHost, screenshotDir } from './harness.mjs';
+
+const SCREEN = { width: 1280, height: 1024 };
+const PAGE = { width: 600, height: 400 };
+const TITLE = 'pagehost-window-test';
+let xvfb;
+let display;
+let host;
+let windowId;
+
+function x(command, ...args) {
+  return execFileSync(command, args, { env: { ...process.env, DISPLAY: display } }).toString();
+}
+
+function geometry() {
+  const shell = x('xdotool', 'getwindowgeometry', '--shell', windowId);
+  const value = (name) => Number(new RegExp(`${name}=(-?\\d+)`).exec(shell)[1]);
+  return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
+}
+
+async function until(check, what, ms = 15000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+async function press(px, py, dx = 0, dy = 0) {
+  x('xdotool', 'mousemove', String(px), String(py));
+  x('xdotool', 'mousedown', '1');
+  await sleep(300);
+  for (let step = 1; step <= 5; step++) {
+    x('xdotool', 'mousemove', String(px + (dx * step) / 5), String(py + (dy * step) / 5));
+    await sleep(60);
+  }
+  x('xdotool', 'mouseup', '1');
+  await sleep(500);
+}
+
+before(async () => {
+  xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  display = ':' + (await new Promise((resolve) => xvfb.stdio[3].once('data', (d) => resolve(String(d).trim()))));
+  const env = { DISPLAY: display, VANTREL_BROWSER: '' };
+  host = startTestHost(env, TITLE);
+  await host.waitForLine((l) => l === 'LOG loaded', 60000);
+  windowId = (await until(() => {
+    try { return x('xdotool', 'search', '--onlyvisible', '--name', TITLE).trim().split('\n')[0]; } catch { return null; }
+  }, 'the window')).trim();
+});
+
+after(async () => {
+  await host.stop();
+  xvfb.kill();
+});
+
+test('the window has the page\'s size, no frame, and is centred', async () => {
+  const g = await until(() => { const g = geometry(); return g.width === PAGE.width && g.height === PAGE.height && g; },
+    'the page size');
+  assert.equal(g.x, (SCREEN.width - PAGE.width) / 2);
+  assert.equal(g.y, (SCREEN.height - PAGE.height) / 2);
+  // Undecorated: the Motif hints ask the window manager for no decorations.
+  assert.match(x('xprop', '-id', windowId, '_MOTIF_WM_HINTS'), /= 0x2, 0x0, 0x0/);
+  await sleep(2000);  // let the engine paint before the picture
+  fs.mkdirSync(screenshotDir, { recursive: true });
+  x('import', '-window', 'root', path.join(screenshotDir, 'pagehost-window.png'));
+});
+
+test('a press on a title button does not move the window; a drag on the title area does', async () => {
+  const start = geometry();
+  await press(start.x + 540, start.y + 20, 60, 50);  // #title_button
+  assert.deepEqual(geometry(), start);
+  await press(start.x + 100, start.y + 20, 60, 50);  // empty title area
+  const moved = await until(() => { const g = geometry(); return g.x !== start.x && g; }, 'a move');
+  assert.ok(Math.abs(moved.x - start.x - 60) <= 5 && Math.abs(moved.y - start.y - 50) <= 5,
+    `moved to ${moved.x},${moved.y} from ${start.x},${start.y}`);
+});
+
+test('typing works while F5, Ctrl+N and Escape do nothing', async () => {
+  const g = geometry();
+  x('xdotool', 'mousemove', String(g.x + 40), String(g.y + 110));
+  x('xdotool', 'click', '1');
+  await sleep(300);
+  x('xdotool', 'type', '--delay', '50', 'ab');
+  x('xdotool', 'key', 'F5');
+  x('xdotool', 'key', 'ctrl+n');
+  x('xdotool', 'key', 'Escape');
+  x('xdotool', 'type', 'c');
+  await host.waitForLine((l) => l === 'LOG field:abc');
+  const logs = host.logs();
+  assert.equal(logs.filter((l) => l === 'loaded').length, 1, 'no reload');
+  assert.ok(!logs.some((l) => /^key:(F5|ctrl\+n|Escape)$/.test(l)), logs.join(' '));
+  assert.ok(!logs.some((l) => l.startsWith('open ')), 'no new window');
+});
+
+test('a link to a new window goes to the browser and the page stays', async () => {
+  const g = geometry();
+  x('xdotool', 'mousemove', String(g.x + 30), String(g.y + 155));
+  x('xdotool', 'click', '1');
+  await host.waitForLine((l) => l === 'LOG open https://ebank.lanchuan-bank.example/outside');
+  assert.equal(host.logs().filter((l) => l === 'loaded').length, 1);
+});
+
+test('the page\'s quit button ends the run', async () => {
+  const g = geometry();
+  x('xdotool', 'mousemove', String(g.x + 430), String(g.y + 18));
+  x('xdotool', 'click', '1');
+  assert.equal(await host.exitWithin(15000), 0);
+});

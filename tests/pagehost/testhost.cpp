@@ -1,0 +1,127 @@
+// A page host for the browser tests: the program's own application object,
+// dispatcher and page host, showing a test page from a folder instead of the
+// program's resources, with a few commands of the tests' own (names starting
+// with "test_") in front of the dispatcher.
+//
+//   pagehost_testhost <page folder> [window title]
+//
+// The page is <folder>/page.html; "type/name" addresses are files of the
+// folder's subfolders, compared without regard to case. Standard output gets
+// the page address (headless), "LOG <text>" lines and "ENDED" at the end.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "bankassist/app/app.h"
+#include "bankassist/commands/dispatch.h"
+#include "bankassist/commands/show_message.h"
+#include "bankassist/pagehost/dvdialog.h"
+#include "platform/mainloop.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+using namespace Vantrel;
+using UI::Variant;
+
+namespace {
+
+std::optional<fs::path> FindNoCase(const fs::path& folder, std::wstring_view name) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (Text::EqualsNoCase(entry.path().filename().wstring(), name)) return entry.path();
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+UI::ResourceLookup FolderResources(fs::path root) {
+  return [root](std::wstring_view type, std::wstring_view name) -> std::optional<std::string> {
+    if (type == L"HTML" && name == L"129") return ReadFile(root / "page.html");
+    auto folder = FindNoCase(root, type);
+    auto file = folder ? FindNoCase(*folder, name) : std::nullopt;
+    return file ? ReadFile(*file) : std::nullopt;
+  };
+}
+
+void Log(const std::wstring& text) {
+  std::printf("LOG %s\n", Text::ToUtf8(text).c_str());
+  std::fflush(stdout);
+}
+
+Variant& TestCommands(Variant& result, UI::IDVDialog* host, const Variant& command,
+                      const Variant& arg1, const Variant& arg2, const Variant& arg3,
+                      const Variant& arg4) {
+  const std::wstring name = command.IsText() ? command.bstrVal() : L"";
+  result.Clear();
+  if (name == L"test_bool") {
+    result = Variant::Bool(arg1.IsI4() ? arg1.intVal() != 0 : true);
+  } else if (name == L"test_empty") {
+  } else if (name == L"test_echo") {
+    result = arg1;
+  } else if (name == L"test_types") {
+    // The VARIANT types the page's values arrived as.
+    std::wstring types;
+    for (const Variant* arg : {&arg1, &arg2, &arg3, &arg4}) types += std::to_wstring(arg->type()) + L",";
+    result = Variant::Text(types);
+  } else if (name == L"test_log") {
+    Log(arg1.IsText() ? arg1.bstrVal() : L"?");
+  } else if (name == L"test_calls") {
+    // Page calls from whichever thread runs the command, in order.
+    const int count = arg1.IsI4() ? arg1.intVal() : 0;
+    for (int i = 0; i < count; ++i) {
+      Variant args[2] = {arg2, Variant::Int(i)};  // last argument first: record(i, tag)
+      host->CallScript(L"record", args, 2, nullptr);
+    }
+    result = Variant::Int(count);
+  } else if (name == L"test_ask") {
+    UI::MessageBoxRequest request;
+    request.title = L"岚川银行网银助手";
+    request.instruction = L"发现更新";
+    request.content = arg1.IsText() ? arg1.bstrVal() : L"";
+    request.icon = UI::MessageIcon::Information;
+    if (arg2.type() == UI::VT_BOOL && arg2.boolVal())
+      request.buttons = {{6, L"立即更新"}, {7, L"稍后更新"}};
+    result = Variant::Int(host->ShowMessageBox(request));
+  } else if (name == L"test_sleep") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(arg1.IsI4() ? arg1.intVal() : 0));
+  } else {
+    return DispatchCommand(result, host, command, arg1, arg2, arg3, arg4);
+  }
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <page folder> [window title]\n", argv[0]);
+    return 2;
+  }
+  Platform::InitMainThread();
+  CDovraneApp app;  // the dispatcher's command table and page number
+  const std::wstring title = argc > 2 ? Text::FromUtf8(argv[2]) : L"pagehost test";
+  UI::DVDialogCreateInfo info;
+  info.title = title.c_str();
+  info.resourceModule = FolderResources(argv[1]);
+  info.commandHandler = TestCommands;
+  info.openInBrowser = [](const std::wstring& url) { Log(L"open " + url); };
+  UI::IDVDialog* host = UI::CreateDVDialog(&info);
+  if (!host) return 1;
+  SetProcessPageHost(host);
+  while (Platform::WaitAndDispatchOne()) {
+  }
+  SetProcessPageHost(nullptr);
+  delete host;
+  std::printf("ENDED\n");
+  std::fflush(stdout);
+  return 0;
+}
