@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 class FileKindTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    Testing::ClearProxyVariables();
     auto image = Testing::MakePeImage();   // version 1.2.3.4
     image_.assign(image.begin(), image.end());
     root_.WriteFile("bank/ctl.ocx", image_);

@@ -65,7 +65,7 @@ int RecordContext(const Network::DownloadProgress* report) {
 class InstallKindTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    Testing::ClearProxyVariables();
     if (const char* tmp = std::getenv("TMPDIR")) savedTmp_ = tmp;
     setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
     script_ = "#!/bin/sh\necho ran >> '" + (root_ / "ran.txt") + "'\n";

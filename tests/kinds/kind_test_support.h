@@ -2,6 +2,7 @@
 // a private sysroot.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -19,6 +20,11 @@ inline Assistant::ConfigEntry Entry(std::string text,
   entry.text = std::move(text);
   for (const auto& [name, value] : attributes) entry.attributes[name] = value;
   return entry;
+}
+
+// Loopback servers are reached directly, whatever proxies the environment names.
+inline void ClearProxyVariables() {
+  for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
 }
 
 inline void SetRegValue(Reg::HKEY root, const std::wstring& path, const std::wstring& name, uint32_t type,

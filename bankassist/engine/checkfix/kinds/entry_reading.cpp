@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "bankassist/app/process_helpers.h"
 #include "platform/environment.h"
 #include "platform/text.h"
 
@@ -61,8 +62,18 @@ std::vector<uint8_t> ReadHexPairs(std::string_view text) {
   return bytes;
 }
 
+bool Wants64BitView(const ConfigEntry& entry) { return GetAttribute(entry, "bit") == "64"; }
+
 uint32_t EntryAccess(const ConfigEntry& entry, uint32_t access) {
-  return GetAttribute(entry, "bit") == "64" ? access | Reg::KEY_WOW64_64KEY : access;
+  return Wants64BitView(entry) ? access | Reg::KEY_WOW64_64KEY : access;
+}
+
+FsRedirectionOff::FsRedirectionOff(bool active) : active_(active) {
+  if (active_) DisableFsRedirection();
+}
+
+FsRedirectionOff::~FsRedirectionOff() {
+  if (active_) RevertFsRedirection();
 }
 
 std::string NativePath(std::wstring_view path) {

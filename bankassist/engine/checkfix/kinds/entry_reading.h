@@ -32,6 +32,22 @@ std::vector<uint8_t> ReadHexPairs(std::string_view text);
 // the entry's "bit" attribute is exactly "64".
 uint32_t EntryAccess(const ConfigEntry& entry, uint32_t access);
 
+// Turns the file-system redirection of a 32-bit program on 64-bit Windows
+// off for its lifetime when `active` (elsewhere there is none to turn off).
+class FsRedirectionOff {
+ public:
+  explicit FsRedirectionOff(bool active);
+  ~FsRedirectionOff();
+  FsRedirectionOff(const FsRedirectionOff&) = delete;
+  FsRedirectionOff& operator=(const FsRedirectionOff&) = delete;
+
+ private:
+  bool active_;
+};
+
+// True when the entry's "bit" attribute is exactly "64".
+bool Wants64BitView(const ConfigEntry& entry);
+
 // A file path of a configuration: %NAME% references expanded, backslashes
 // as folder separators. Nothing when the expansion does not fit in the 260
 // characters of a Windows path.

@@ -72,6 +72,7 @@ HRESULT ReplaceFileWithDownload(const std::string& target, const std::string& do
 }
 
 int32_t CheckFixFile::Check(const ConfigEntry& entry) {
+  FsRedirectionOff redirection(Wants64BitView(entry));
   std::optional<std::string> path = ExpandFilePath(entry.text);
   if (!path || Files::GetPathKind(*path) != Files::PathKind::File) return Failed;
   std::string version = GetAttribute(entry, "version");
@@ -88,6 +89,7 @@ int32_t CheckFixFile::Fix(const ConfigEntry& entry) {
   if (remote.empty()) return CannotHandle;
   std::optional<std::string> target = ExpandFilePath(entry.text);
   if (!target) return Failed;
+  FsRedirectionOff redirection(Wants64BitView(entry));
   std::string download = *target + ".download";
   if (!DownloadVerified(Text::FromUtf8(remote), download, 0, entry)) return Failed;
   return Succeeded(ReplaceFileWithDownload(*target, download)) ? Satisfied : Failed;

@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include "bankassist/engine/checkfix/kinds/entry_reading.h"
 #include "bankassist/engine/config/file_helpers.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
@@ -52,6 +53,7 @@ int32_t CheckFixHost::BeginCheck() {
   loaded_ = false;
   text_.clear();
   std::string bytes;
+  FsRedirectionOff redirection(true);
   if (Vantrel::Failed(ReadWholeFile(HostsFilePath(), &bytes, Files::FILE_ATTRIBUTE_NORMAL))) return CheckFixCode::Failed;
   crlf_ = bytes.find("\r\n") != std::string::npos;
   text_.reserve(bytes.size() + 2);
@@ -96,6 +98,7 @@ int32_t CheckFixHost::EndFix() {
     }
     text.swap(withCr);
   }
+  FsRedirectionOff redirection(true);
   return Files::ReplaceFileContents(HostsFilePath(), text) == ERROR_SUCCESS ? Satisfied : CheckFixCode::Failed;
 }
 

@@ -145,6 +145,7 @@ int32_t CheckFixRegistry::Fix(const ConfigEntry& entry) {
 }
 
 int32_t CheckFixCOM::Check(const ConfigEntry& entry) {
+  FsRedirectionOff redirection(Wants64BitView(entry));
   std::wstring clsid = Text::FromUtf8(entry.text);
   Reg::Key server;
   std::wstring path;
