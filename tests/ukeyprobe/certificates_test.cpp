@@ -52,14 +52,10 @@ struct RegistrationCase {
   int32_t expected;
 };
 
-class CertificateRegistration : public ::testing::Test,
-                                public TokenLibrary,
+class CertificateRegistration : public ModuleSetTest,
                                 public ::testing::WithParamInterface<RegistrationCase> {
  protected:
-  void SetUp() override {
-    REQUIRE_MODULE_SET("standard");
-    Load();
-  }
+  CertificateRegistration() : ModuleSetTest("standard") {}
 };
 
 TEST_P(CertificateRegistration, ComparesEncodedBytes) {
@@ -108,12 +104,9 @@ std::wstring CaPath(size_t i) {
          L"\\Certificates\\" + kCaCertificates[i].second;
 }
 
-class CaCertificates : public ::testing::Test, public TokenLibrary {
+class CaCertificates : public ModuleSetTest {
  protected:
-  void SetUp() override {
-    REQUIRE_MODULE_SET("standard");
-    Load();
-  }
+  CaCertificates() : ModuleSetTest("standard") {}
   void InstallAll(size_t blobSize = 900) {
     for (size_t i = 0; i < std::size(kCaCertificates); ++i)
       SetBlob(Reg::LocalMachine(), CaPath(i), std::vector<uint8_t>(blobSize, uint8_t(i)));

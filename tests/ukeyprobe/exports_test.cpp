@@ -10,12 +10,9 @@ namespace {
 
 using nlohmann::json;
 
-class Exports : public ::testing::Test, public TokenLibrary {
+class Exports : public ModuleSetTest {
  protected:
-  void SetUp() override {
-    REQUIRE_MODULE_SET("standard");
-    Load();
-  }
+  Exports() : ModuleSetTest("standard") {}
 };
 
 // --- which key is found -----------------------------------------------------
@@ -164,12 +161,9 @@ TEST_F(Exports, EachCheckStartsAfresh) {
 
 // --- modules that are missing or lack the auxiliary list ---------------------
 
-class ExportsWithoutAuxList : public ::testing::Test, public TokenLibrary {
+class ExportsWithoutAuxList : public ModuleSetTest {
  protected:
-  void SetUp() override {
-    REQUIRE_MODULE_SET("noaux");
-    Load();
-  }
+  ExportsWithoutAuxList() : ModuleSetTest("noaux") {}
 };
 
 TEST_F(ExportsWithoutAuxList, ModuleIsPassedOver) {
@@ -189,12 +183,9 @@ TEST_F(ExportsWithoutAuxList, NoOtherKeyMeansNone) {
   EXPECT_EQ(checkState(), 1);
 }
 
-class ExportsWithoutModules : public ::testing::Test, public TokenLibrary {
+class ExportsWithoutModules : public ModuleSetTest {
  protected:
-  void SetUp() override {
-    REQUIRE_MODULE_SET("none");
-    Load();
-  }
+  ExportsWithoutModules() : ModuleSetTest("none") {}
 };
 
 TEST_F(ExportsWithoutModules, NoKeyAndNoModule) {

@@ -93,4 +93,17 @@ class TokenLibrary : public TokenFixture {
   std::unique_ptr<Platform::Library> library_;
 };
 
+// A test that runs the library with the module set `set` in the search path.
+class ModuleSetTest : public ::testing::Test, public TokenLibrary {
+ protected:
+  explicit ModuleSetTest(const char* set) : set_(set) {}
+  void SetUp() override {
+    REQUIRE_MODULE_SET(set_);
+    Load();
+  }
+
+ private:
+  const char* set_;
+};
+
 }  // namespace Vantrel::Testing

@@ -53,15 +53,19 @@ CK_RV Result(const json& config, const char* name) { return config.value(name, C
 
 json Tokens(const json& config) { return config.value("tokens", json::array()); }
 
-const json* TokenInSlot(const json& config, CK_SLOT_ID slot) {
-  static json found;
+// The token in `slot`, or null when the slot holds none.
+json TokenInSlot(const json& config, CK_SLOT_ID slot) {
   for (const json& token : Tokens(config)) {
-    if (token.value("slot", CK_SLOT_ID{0}) == slot) {
-      found = token;
-      return &found;
-    }
+    if (token.value("slot", CK_SLOT_ID{0}) == slot) return token;
   }
   return nullptr;
+}
+
+// The token in `slot` and the result the test chose for the call `name`.
+CK_RV TokenCall(CK_SLOT_ID slot, const char* name, json* token) {
+  *token = TokenInSlot(Config(), slot);
+  if (token->is_null()) return CKR_SLOT_ID_INVALID;
+  return Result(*token, name);
 }
 
 // A fixed-width text field: the text cut to the width, the rest filled with
@@ -114,25 +118,21 @@ CK_RV GetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR count) {
 }
 
 CK_RV GetSlotInfo(CK_SLOT_ID slot, CK_SLOT_INFO* info) {
-  json config = Config();
-  const json* token = TokenInSlot(config, slot);
-  if (!token) return CKR_SLOT_ID_INVALID;
-  if (CK_RV rv = Result(*token, "slot_info")) return rv;
-  PutText(info->slotDescription, sizeof info->slotDescription, token->value("description", ""),
-          token->value("pad", ' '));
+  json token;
+  if (CK_RV rv = TokenCall(slot, "slot_info", &token)) return rv;
+  PutText(info->slotDescription, sizeof info->slotDescription, token.value("description", ""),
+          token.value("pad", ' '));
   PutText(info->manufacturerID, sizeof info->manufacturerID, "Substitute", ' ');
-  info->flags = token->value("slot_flags", CKF_TOKEN_PRESENT | CKF_REMOVABLE_DEVICE | CKF_HW_SLOT);
+  info->flags = token.value("slot_flags", CKF_TOKEN_PRESENT | CKF_REMOVABLE_DEVICE | CKF_HW_SLOT);
   return CKR_OK;
 }
 
 CK_RV GetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO* info) {
-  json config = Config();
-  const json* token = TokenInSlot(config, slot);
-  if (!token) return CKR_SLOT_ID_INVALID;
-  if (CK_RV rv = Result(*token, "token_info")) return rv;
-  int pad = token->value("pad", ' ');
-  PutText(info->label, sizeof info->label, token->value("label", ""), pad);
-  PutText(info->serialNumber, sizeof info->serialNumber, token->value("serial", ""), pad);
+  json token;
+  if (CK_RV rv = TokenCall(slot, "token_info", &token)) return rv;
+  int pad = token.value("pad", ' ');
+  PutText(info->label, sizeof info->label, token.value("label", ""), pad);
+  PutText(info->serialNumber, sizeof info->serialNumber, token.value("serial", ""), pad);
   PutText(info->manufacturerID, sizeof info->manufacturerID, "Substitute", ' ');
   PutText(info->model, sizeof info->model, "Key", ' ');
   return CKR_OK;
@@ -164,9 +164,8 @@ CK_RV FindObjectsInit(CK_SESSION_HANDLE, CK_ATTRIBUTE_PTR attributes, CK_ULONG c
 }
 
 CK_RV FindObjects(CK_SESSION_HANDLE, CK_OBJECT_HANDLE_PTR objects, CK_ULONG max, CK_ULONG_PTR found) {
-  json config = Config();
-  const json* token = TokenInSlot(config, g_search.slot);
-  size_t total = token ? token->value("certificates", json::array()).size() : 0;
+  json token = TokenInSlot(Config(), g_search.slot);
+  size_t total = token.is_null() ? 0 : token.value("certificates", json::array()).size();
   *found = 0;
   if (max > 0 && g_search.next < total) {
     objects[0] = ++g_search.next;  // handles 1..n
@@ -182,14 +181,13 @@ CK_RV FindObjectsFinal(CK_SESSION_HANDLE) {
 
 CK_RV GetAttributeValue(CK_SESSION_HANDLE, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_PTR attributes,
                         CK_ULONG count) {
-  json config = Config();
-  const json* token = TokenInSlot(config, g_search.slot);
-  if (!token || count != 1 || attributes[0].type != CKA_VALUE) return CKR_ARGUMENTS_BAD;
-  json certificates = token->value("certificates", json::array());
+  json token = TokenInSlot(Config(), g_search.slot);
+  if (token.is_null() || count != 1 || attributes[0].type != CKA_VALUE) return CKR_ARGUMENTS_BAD;
+  json certificates = token.value("certificates", json::array());
   if (object == 0 || object > certificates.size()) return CKR_ARGUMENTS_BAD;
   std::vector<unsigned char> value = FromHex(certificates[object - 1].get<std::string>());
   if (!attributes[0].pValue) {
-    attributes[0].ulValueLen = token->value("value_length", CK_ULONG(value.size()));
+    attributes[0].ulValueLen = token.value("value_length", CK_ULONG(value.size()));
     return CKR_OK;
   }
   if (attributes[0].ulValueLen < value.size()) return CKR_BUFFER_TOO_SMALL;
@@ -202,9 +200,9 @@ CK_RV GetAttributeValue(CK_SESSION_HANDLE, CK_OBJECT_HANDLE object, CK_ATTRIBUTE
   json config = Config();
   Log("E_GetPinInfo slot=" + std::to_string(slot));
   if (CK_RV rv = Result(config, "pin_info")) return rv;
-  const json* token = TokenInSlot(config, slot);
+  json token = TokenInSlot(config, slot);
   std::memset(info, 0xEE, 8);
-  info[3] = token && token->value("pin_locked", false) ? 0 : 6;  // retries left
+  info[3] = !token.is_null() && token.value("pin_locked", false) ? 0 : 6;  // retries left
   return CKR_OK;
 }
 
