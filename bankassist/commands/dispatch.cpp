@@ -3,6 +3,7 @@
 #include "bankassist/app/app.h"
 #include "bankassist/app/process_helpers.h"
 #include "bankassist/commands/show_message.h"
+#include "bankassist/commands/version_commands.h"
 
 namespace Vantrel {
 namespace {
@@ -66,6 +67,16 @@ void ChangePin(Call&) {}  // the main program does not change the token's PIN
 
 void SystemIs32Bit(Call& call) { call.result = Variant::Bool(!call.services.isNative64Bit()); }
 
+// Versions, log-on start and the USB key.
+void GetVersion(Call& call) { GetVersionCommand(call.result, call.arg1); }
+void DoAutoStart(Call& call) { DoAutoStartCommand(call.result, call.arg1); }
+void IsKeyConnect(Call& call) {
+  IsKeyConnectCommand(call.result, call.arg1, call.arg2, call.services.keyItemModel,
+                      call.services.startItemProcess);
+}
+void GetKeyInfo(Call& call) { GetKeyInfoCommand(call.result, call.host); }
+void KeyConnect(Call& call) { KeyConnectCommand(call.result); }
+
 // Indexed by command id. A null entry is a command whose work lives in
 // another subsystem that is not connected to the dispatcher yet: it runs
 // nothing and leaves the result empty.
@@ -75,20 +86,20 @@ constexpr CommandHandler kHandlers[21] = {
     /* 2 check_update: not connected yet */ nullptr,
     /* 3 */ SaveSettings,
     /* 4 */ LoadSettings,
-    /* 5 get_version: not connected yet */ nullptr,
+    /* 5 */ GetVersion,
     /* 6 */ MessageBoxCommand,
     /* 7 */ OpenIE,
     /* 8 get_data: not connected yet */ nullptr,
-    /* 9 is_key_connect: not connected yet */ nullptr,
+    /* 9 */ IsKeyConnect,
     /* 10 do_check: not connected yet */ nullptr,
-    /* 11 do_AutoStart: not connected yet */ nullptr,
+    /* 11 */ DoAutoStart,
     /* 12 do_fix: not connected yet */ nullptr,
     /* 13 do_install: not connected yet */ nullptr,
     /* 14 do_uninstall: not connected yet */ nullptr,
     /* 15 has no command */ nullptr,
     /* 16 */ GetPageNumber,
-    /* 17 getKeyInfo: not connected yet */ nullptr,
-    /* 18 key_connect: not connected yet */ nullptr,
+    /* 17 */ GetKeyInfo,
+    /* 18 */ KeyConnect,
     /* 19 */ ChangePin,
     /* 20 */ SystemIs32Bit,
 };
@@ -108,6 +119,7 @@ CommandServices ProgramCommandServices() {
   services.pageNumber = [] { return TheApp().PageNumber(); };
   services.openInIE = [](std::wstring_view url) { return OpenInIE(url); };
   services.isNative64Bit = [] { return IsNative64Bit(); };
+  services.keyItemModel = &Assistant::GlobalConfigModel();
   return services;
 }
 

@@ -10,6 +10,7 @@
 
 #include "bankassist/app/command_table.h"
 #include "bankassist/app/settings.h"
+#include "bankassist/commands/key_commands.h"
 #include "bankassist/pagehost/dvdialog.h"
 
 namespace Vantrel {
@@ -23,6 +24,10 @@ struct CommandServices {
   std::function<int32_t()> pageNumber;
   std::function<HRESULT(std::wstring_view url)> openInIE;
   std::function<bool()> isNative64Bit;
+  // is_key_connect: the items it may name and the starter of an item's
+  // program; without them it only answers.
+  Assistant::ConfigModel* keyItemModel = nullptr;
+  ItemProcessStarter startItemProcess;
 };
 
 // The program's own: the application object's table and page number, the
