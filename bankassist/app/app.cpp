@@ -7,6 +7,7 @@
 #include "bankassist/app/main_loop.h"
 #include "bankassist/app/process_helpers.h"
 #include "bankassist/app/settings.h"
+#include "bankassist/commands/work_commands.h"
 #include "bankassist/ukey/device_watcher.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -49,6 +50,7 @@ bool CDovraneApp::InitInstance(const std::vector<std::wstring>& arguments) {
 
   SetEngineOption(ConfigCache, 1);
   SetEngineOption(DownloadToProgramFolder, 1);
+  Network::ProgressCallback = OnDownloadProgress;
 
   // Without the system's device notices the run goes on: the page asks for
   // the key's state itself, and no subscriber acts on them.

@@ -2,8 +2,11 @@
 
 #include "bankassist/app/app.h"
 #include "bankassist/app/process_helpers.h"
+#include "bankassist/commands/run_checkfix.h"
 #include "bankassist/commands/show_message.h"
 #include "bankassist/commands/version_commands.h"
+#include "bankassist/commands/uninstall.h"
+#include "bankassist/commands/work_commands.h"
 
 namespace Vantrel {
 namespace {
@@ -77,25 +80,46 @@ void IsKeyConnect(Call& call) {
 void GetKeyInfo(Call& call) { GetKeyInfoCommand(call.result, call.host); }
 void KeyConnect(Call& call) { KeyConnectCommand(call.result); }
 
+// The assistant's work: configuration, checks, repairs, installs, update.
+// Without the work services these commands do nothing.
+void GetConfig(Call& call) {
+  if (auto* work = call.services.work) GetConfigCommand(*work, call.host, call.result);
+}
+void CheckUpdate(Call& call) {
+  if (auto* work = call.services.work) CheckUpdateCommand(*work, call.host, call.arg1);
+}
+void GetData(Call& call) {
+  if (auto* work = call.services.work) GetDataCommand(*work, call.result, call.arg1);
+}
+void DoCheck(Call& call) {
+  if (auto* work = call.services.work) RunCheckFix(*work, call.host, call.result, call.arg1, true);
+}
+void DoFixOrInstall(Call& call) {
+  if (auto* work = call.services.work) RunCheckFix(*work, call.host, call.result, call.arg1, false);
+}
+void DoUninstall(Call& call) {
+  if (auto* work = call.services.work) UninstallItem(*work->model, call.result, call.arg1);
+}
+
 // Indexed by command id. A null entry is a command whose work lives in
 // another subsystem that is not connected to the dispatcher yet: it runs
 // nothing and leaves the result empty.
 constexpr CommandHandler kHandlers[21] = {
     /* 0 */ nullptr,
-    /* 1 get_config: not connected yet */ nullptr,
-    /* 2 check_update: not connected yet */ nullptr,
+    /* 1 */ GetConfig,
+    /* 2 */ CheckUpdate,
     /* 3 */ SaveSettings,
     /* 4 */ LoadSettings,
     /* 5 */ GetVersion,
     /* 6 */ MessageBoxCommand,
     /* 7 */ OpenIE,
-    /* 8 get_data: not connected yet */ nullptr,
+    /* 8 */ GetData,
     /* 9 */ IsKeyConnect,
-    /* 10 do_check: not connected yet */ nullptr,
+    /* 10 */ DoCheck,
     /* 11 */ DoAutoStart,
-    /* 12 do_fix: not connected yet */ nullptr,
-    /* 13 do_install: not connected yet */ nullptr,
-    /* 14 do_uninstall: not connected yet */ nullptr,
+    /* 12 do_fix */ DoFixOrInstall,
+    /* 13 do_install */ DoFixOrInstall,
+    /* 14 */ DoUninstall,
     /* 15 has no command */ nullptr,
     /* 16 */ GetPageNumber,
     /* 17 */ GetKeyInfo,
@@ -120,6 +144,7 @@ CommandServices ProgramCommandServices() {
   services.openInIE = [](std::wstring_view url) { return OpenInIE(url); };
   services.isNative64Bit = [] { return IsNative64Bit(); };
   services.keyItemModel = &Assistant::GlobalConfigModel();
+  services.work = &ProgramWorkServices();
   return services;
 }
 

@@ -11,6 +11,7 @@
 #include "bankassist/app/command_table.h"
 #include "bankassist/app/settings.h"
 #include "bankassist/commands/key_commands.h"
+#include "bankassist/commands/work_services.h"
 #include "bankassist/pagehost/dvdialog.h"
 
 namespace Vantrel {
@@ -28,6 +29,9 @@ struct CommandServices {
   // program; without them it only answers.
   Assistant::ConfigModel* keyItemModel = nullptr;
   ItemProcessStarter startItemProcess;
+  // The configuration, check, install and update commands' services; those
+  // commands do nothing without them.
+  const WorkServices* work = nullptr;
 };
 
 // The program's own: the application object's table and page number, the

@@ -1,0 +1,48 @@
+#include "bankassist/commands/item_paths.h"
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/processes.h"
+#include "platform/text.h"
+
+namespace Vantrel {
+
+bool PathExists(std::wstring_view path) {
+  return !path.empty() && Files::GetPathKind(Text::ToUtf8(path)) != Files::PathKind::Missing;
+}
+
+std::wstring FirstExistingPath(std::string_view list, bool* found) {
+  std::wstring buffer;
+  *found = false;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find('|', start);
+    if (end == std::string_view::npos) end = list.size();
+    buffer = Platform::ExpandVariables(Text::FromUtf8(list.substr(start, end - start)));
+    if (buffer.size() >= kPathBuffer) buffer.clear();  // the expansion does not fit
+    if (PathExists(buffer)) {
+      *found = true;
+      return buffer;
+    }
+    start = end + 1;
+  }
+  return buffer;
+}
+
+std::map<int64_t, std::wstring> ListProcessImages() { return Platform::RunningProcessImages(); }
+
+bool StartItemProcess(std::string_view processList) {
+  if (processList.empty()) return false;
+  bool found = false;
+  const std::wstring program = FirstExistingPath(processList, &found);
+  if (!found) return false;
+  for (const auto& [id, image] : ListProcessImages()) {
+    if (Text::EqualsNoCase(image, program)) return true;
+  }
+  Platform::StartOptions options;
+  options.detached = true;  // it outlives the assistant, as a program of its own
+  return Platform::ChildProcess::Start(Platform::QuoteArgument(program), options) != nullptr;
+}
+
+}  // namespace Vantrel
