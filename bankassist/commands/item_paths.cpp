@@ -12,20 +12,27 @@ bool PathExists(std::wstring_view path) {
   return !path.empty() && Files::GetPathKind(Text::ToUtf8(path)) != Files::PathKind::Missing;
 }
 
+std::vector<std::string_view> SplitList(std::string_view list) {
+  std::vector<std::string_view> parts;
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = list.find('|', start);
+    if (end == std::string_view::npos) end = list.size();
+    parts.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
 std::wstring FirstExistingPath(std::string_view list, bool* found) {
   std::wstring buffer;
   *found = false;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find('|', start);
-    if (end == std::string_view::npos) end = list.size();
-    buffer = Platform::ExpandVariables(Text::FromUtf8(list.substr(start, end - start)));
+  for (std::string_view part : SplitList(list)) {
+    buffer = Platform::ExpandVariables(Text::FromUtf8(part));
     if (buffer.size() >= kPathBuffer) buffer.clear();  // the expansion does not fit
     if (PathExists(buffer)) {
       *found = true;
       return buffer;
     }
-    start = end + 1;
   }
   return buffer;
 }

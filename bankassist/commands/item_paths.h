@@ -7,11 +7,16 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Vantrel {
 
 // The characters of the fixed path buffer of the lists, terminator included.
 inline constexpr size_t kPathBuffer = 260;
+
+// The parts of a "|" list, in order: every separator ends one part, so
+// "a||b" and "a|" hold empty parts.
+std::vector<std::string_view> SplitList(std::string_view list);
 
 // Splits the UTF-8 `list` at every "|" (an empty part between two
 // separators is a member too), expands %NAME% in each part and returns the

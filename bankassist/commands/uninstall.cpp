@@ -12,18 +12,6 @@
 namespace Vantrel {
 namespace {
 
-std::vector<std::string_view> SplitList(std::string_view list) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find('|', start);
-    if (end == std::string_view::npos) end = list.size();
-    parts.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 // The value counts only as a text that fits the buffer and ends in its zero.
 std::optional<std::wstring> ReadUninstallString(std::string_view entryName) {
   Reg::Key key;
