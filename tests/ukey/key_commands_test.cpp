@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bankassist/commands/key_commands.h"
-#include "tests/support/sysroot.h"
+#include "tests/ukey/token_sysroot.h"
 
 namespace Vantrel {
 namespace {
@@ -49,14 +49,8 @@ class RecordingHost : public UI::IDVDialog {
 
 class KeyCommands : public testing::Test {
  protected:
-  bool ModulesAvailable() const {
-    const char* search = std::getenv("LD_LIBRARY_PATH");
-    return search && std::string(search).ends_with("/modules/standard");
-  }
   void PlugKey(const std::string& serial, nlohmann::json extra = nlohmann::json::object()) {
-    nlohmann::json token = {{"slot", 3}, {"serial", serial}};
-    token.update(extra);
-    root.WriteFile("tokens/KRVBTS4100P11.DLL.json", nlohmann::json{{"tokens", {token}}}.dump());
+    tokens.Configure(Testing::kGen2Module, Testing::TokenSysroot::OneToken(serial, extra));
   }
   // One root hub with the bank's key (96a1:0101) on port 1.
   void PlugUsbDevice() {
@@ -68,12 +62,13 @@ class KeyCommands : public testing::Test {
     std::filesystem::create_directories(root / "sys/bus/usb/devices");
     std::filesystem::create_symlink("../../../../" + hub, root / "sys/bus/usb/devices/usb1");
   }
-  Testing::TempSysroot root;
+  Testing::TokenSysroot tokens;
+  const Testing::TempSysroot& root = tokens.root;
   RecordingHost host;
 };
 
 TEST_F(KeyCommands, GetKeyInfoHandsTheKeyToThePageInOrder) {
-  if (!ModulesAvailable()) GTEST_SKIP() << "run through ctest (substitute modules)";
+  REQUIRE_SUBSTITUTE_MODULES();
   PlugKey("QL2SERIAL42", {{"pin_locked", true}});
   host.answer = E_FAIL;  // a failing page call does not change the answer
   Variant result;
@@ -88,9 +83,8 @@ TEST_F(KeyCommands, GetKeyInfoHandsTheKeyToThePageInOrder) {
 }
 
 TEST_F(KeyCommands, WithoutAReadableKeyThePageIsNotCalled) {
-  if (!ModulesAvailable()) GTEST_SKIP() << "run through ctest (substitute modules)";
-  root.WriteFile("tokens/KRVBTS4100P11.DLL.json",
-                 R"({"tokens":[{"slot":1,"serial":"A"},{"slot":2,"serial":"B"}]})");
+  REQUIRE_SUBSTITUTE_MODULES();
+  tokens.Configure(Testing::kGen2Module, Testing::TokenSysroot::TwoKeys());
   Variant result;
   GetKeyInfoCommand(result, &host);
   EXPECT_EQ(result, Variant::Bool(false));

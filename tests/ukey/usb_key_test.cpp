@@ -2,42 +2,18 @@
 // modules answering for the key.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "bankassist/ukey/usb_key.h"
-#include "tests/support/sysroot.h"
+#include "tests/ukey/token_sysroot.h"
 
 namespace Vantrel {
 namespace {
 
 using nlohmann::json;
-
-constexpr char kGen2Module[] = "KRVBTS4100P11.DLL";
-constexpr char kGen1Module[] = "KRVXNCSP11.dll";
-
-// The substitute modules read their key from the sysroot (see
-// tests/ukeyprobe/substitute); CTest points the library search at them.
-class TokenSysroot {
- public:
-  TokenSysroot() {
-    const char* search = std::getenv("LD_LIBRARY_PATH");
-    available = search && std::string(search).ends_with("/modules/standard");
-  }
-  void Configure(const char* module, const json& config) {
-    root.WriteFile(std::string("tokens/") + module + ".json", config.dump());
-  }
-  static json OneToken(const std::string& serial, json extra = json::object()) {
-    json token = {{"slot", 7}, {"label", "Lanchuan Key"}, {"serial", serial}};
-    token.update(extra);
-    return {{"tokens", {token}}};
-  }
-  bool available = false;
-  Testing::TempSysroot root;
-};
-
-#define REQUIRE_SUBSTITUTE_MODULES(sysroot) \
-  if (!(sysroot).available) GTEST_SKIP() << "run through ctest (substitute modules)"
+using Testing::kGen1Module;
+using Testing::kGen2Module;
+using Testing::TokenSysroot;
 
 struct KeyCase {
   const char* name;
@@ -53,8 +29,8 @@ struct KeyCase {
 class QuilletKey : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(QuilletKey, RefreshReadsTheKeyThroughTheLibrary) {
+  REQUIRE_SUBSTITUTE_MODULES();
   TokenSysroot tokens;
-  REQUIRE_SUBSTITUTE_MODULES(tokens);
   tokens.Configure(kGen2Module, GetParam().gen2);
   tokens.Configure(kGen1Module, GetParam().gen1);
   CQuilletUKey key;
@@ -65,10 +41,6 @@ TEST_P(QuilletKey, RefreshReadsTheKeyThroughTheLibrary) {
   EXPECT_EQ(key.SerialNumber(), GetParam().serial);
   EXPECT_FALSE(key.CertificateRegistered());  // the keys hold no certificate
   EXPECT_FALSE(key.CertificateValid());       // no CA certificate in the sysroot's stores
-}
-
-json TwoKeys() {
-  return {{"tokens", {{{"slot", 1}, {"serial", "A1"}}, {{"slot", 2}, {"serial", "B2"}}}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true, true, "G2SERIAL"},
         KeyCase{"LockedPin", TokenSysroot::OneToken("G2SERIAL", {{"pin_locked", true}}),
                 json::object(), true, "QL2", true, false, "G2SERIAL"},
-        KeyCase{"TwoKeysAreNone", TwoKeys(), json::object(), false, "", false, false, ""}),
+        KeyCase{"TwoKeysAreNone", TokenSysroot::TwoKeys(), json::object(), false, "", false, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuilletKeyObject, StartsEmpty) {
@@ -94,8 +66,8 @@ TEST(QuilletKeyObject, StartsEmpty) {
 }
 
 TEST(QuilletKeyObject, KeyPulledOutBetweenReadsEmptiesTypeAndSerial) {
+  REQUIRE_SUBSTITUTE_MODULES();
   TokenSysroot tokens;
-  REQUIRE_SUBSTITUTE_MODULES(tokens);
   tokens.Configure(kGen2Module, TokenSysroot::OneToken("G2SERIAL"));
   CQuilletUKey key;
   ASSERT_TRUE(key.Refresh());
