@@ -60,8 +60,11 @@ void WaitForReleased(Record& record, int count) {
   ASSERT_TRUE(record.changed.wait_for(lock, 10s, [&] { return record.released == count; }));
 }
 
+void LetTheJobThreadEnd();
+
 TEST(JobQueue, RunsJobsOneAtATimeInOrderOnOneThread) {
   Record record;
+  LetTheJobThreadEnd();  // of earlier tests
   for (int i = 0; i < 5; ++i) SubmitThreadJob(new RecordingJob(record, i));
   WaitForReleased(record, 5);
   EXPECT_EQ(record.order, (std::vector<int>{0, 1, 2, 3, 4}));
@@ -69,11 +72,16 @@ TEST(JobQueue, RunsJobsOneAtATimeInOrderOnOneThread) {
   EXPECT_EQ(record.earlierJobsOnSameThread, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// Long enough for a job thread whose last job was released to find the
+// queue empty and end.
+void LetTheJobThreadEnd() { std::this_thread::sleep_for(500ms); }
+
 TEST(JobQueue, AJobAfterTheQueueEmptiedRunsOnANewThread) {
   Record record;
+  LetTheJobThreadEnd();  // of earlier tests
   SubmitThreadJob(new RecordingJob(record, 1));
   WaitForReleased(record, 1);
-  std::this_thread::sleep_for(100ms);  // the thread finds the queue empty and ends
+  LetTheJobThreadEnd();
   SubmitThreadJob(new RecordingJob(record, 2));
   WaitForReleased(record, 2);
   EXPECT_EQ(record.earlierJobsOnSameThread, (std::vector<int>{0, 0}));
