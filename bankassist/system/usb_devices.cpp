@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <limits>
+#include <mutex>
 #include <string>
 
 #include "platform/usbtree.h"
@@ -15,6 +16,9 @@ namespace Usb = Platform::Usb;
 // The walk's state lives for the process, as the callers expect of it: the
 // controllers already walked (one controller may be reachable by several
 // names) and the devices met.
+// A synchronous and an asynchronous page call may both ask: one walk at a
+// time keeps the shared lists whole.
+std::mutex g_walkLock;
 std::vector<std::string> g_visitedControllers;
 std::vector<UsbDeviceId> g_collected;
 
@@ -85,6 +89,7 @@ UsbDeviceId ReadToken(std::wstring_view token) {
 }  // namespace
 
 std::vector<UsbDeviceId> CollectUsbDeviceIds() {
+  std::lock_guard lock(g_walkLock);
   g_visitedControllers.clear();
   g_collected.clear();
   for (const std::string& controller : Usb::HostControllerNames()) WalkController(controller);

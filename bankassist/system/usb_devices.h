@@ -2,8 +2,8 @@
 // controller's tree hub by hub (no device driver needed), and the page's
 // list of wanted devices.
 //
-// Threads: the UI thread or the job thread, one walk at a time (the
-// collected list is shared process state).
+// Threads: the UI thread or the job thread; walks on two threads take turns
+// (the collected list is shared process state).
 #pragma once
 #include <cstdint>
 #include <string_view>
