@@ -34,8 +34,8 @@ done
 # A new machine: a hosts file that redirects the bank (the host check finds
 # it), the assistant's recorded version, and one first-generation key plugged
 # in (read through the substitute token module once its driver is installed).
+# What is already in the sysroot (a test's settings) stays.
 seed_machine() {
-  rm -rf "$root"
   mkdir -p "$root/etc" "$root/tokens"
   printf '%s\n' '127.0.0.1 localhost' '::1 localhost ip6-localhost' \
     '# a redirection planted by malware; the assistant removes it' \
@@ -48,7 +48,20 @@ seed_machine() {
 JSON
   touch "$root/.sample-machine"
 }
-if [[ $fresh == 1 || ! -e $root/.sample-machine ]]; then seed_machine; fi
+# The network check reads the interfaces' states under the sysroot: they
+# mirror the real machine's, unless the sysroot has its own.
+mirror_network() {
+  [[ -d $root/sys/class/net ]] && return
+  local state
+  for state in /sys/class/net/*/operstate; do
+    [[ -r $state ]] || continue
+    mkdir -p "$root${state%/operstate}"
+    cat "$state" > "$root$state"
+  done
+}
+if [[ $fresh == 1 ]]; then rm -rf "$root"; fi
+if [[ ! -e $root/.sample-machine ]]; then seed_machine; fi
+mirror_network
 
 # The server prints its address on its first line.
 coproc BANK { exec node "$repo/examples/sample-bank/server.mjs"; }
