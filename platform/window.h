@@ -23,6 +23,10 @@ struct WindowOptions {
   int width = 0, height = 0;    // content size; 0: a small placeholder until sized
   std::string icon;             // image bytes (ICO, PNG, ...); empty: none
   Window* owner = nullptr;      // owner window, may be null
+  // Sites whose responses the page may read although their servers send no
+  // cross-origin consent, each named by any address on it (scheme and host
+  // count): the bank's own server, whose notice file the page reads.
+  std::vector<std::string> crossOriginReadable;
 };
 
 struct WindowCallbacks {

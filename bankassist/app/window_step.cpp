@@ -5,8 +5,10 @@
 #include "bankassist/app/process_helpers.h"
 #include "bankassist/commands/dispatch.h"
 #include "bankassist/commands/show_message.h"
+#include "bankassist/engine/config/config_retrieval.h"
 #include "bankassist/pagehost/dvdialog.h"
 #include "platform/resources.h"
+#include "platform/text.h"
 
 namespace Vantrel {
 
@@ -26,6 +28,9 @@ void RunWindowStep(CDovraneApp&) {
   info.runCommandLine = [](const std::wstring& commandLine) {
     return RunCommandLine(commandLine, false, true);
   };
+  // The page reads the bank's notice file from the configuration server,
+  // which sends no cross-origin headers.
+  info.crossOriginReadable = {Text::ToUtf8(Assistant::ConfigUrl())};
   UI::IDVDialog* host = UI::CreateDVDialog(&info);
   if (!host) return;  // no window: straight to the shutdown
   SetProcessPageHost(host);

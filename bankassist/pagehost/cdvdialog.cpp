@@ -112,6 +112,7 @@ CDVDialog::CDVDialog(const DVDialogCreateInfo& info)
       resources_(info.resourceModule),
       openInBrowser_(info.openInBrowser),
       runCommandLine_(info.runCommandLine),
+      crossOriginReadable_(info.crossOriginReadable),
       width_(info.width),
       height_(info.height) {
   if (info.url && *info.url) startResource_ = info.url;
@@ -194,6 +195,7 @@ bool CDVDialog::OpenWindow(const std::string& title) {
   options.height = height_ > 0 ? height_ : 0;
   options.icon = icon_;
   options.owner = parent_;
+  options.crossOriginReadable = crossOriginReadable_;
   Platform::WindowCallbacks callbacks;
   callbacks.closed = [weak] {
     if (auto self = weak.lock()) self->EndRun();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "bankassist/pagehost/bridge_server.h"
@@ -88,6 +89,7 @@ class CDVDialog : public IDVDialog, public std::enable_shared_from_this<CDVDialo
   ResourceLookup resources_;
   std::function<void(const std::wstring&)> openInBrowser_;
   std::function<int32_t(const std::wstring&)> runCommandLine_;
+  std::vector<std::string> crossOriginReadable_;
   int32_t width_, height_;
 
   std::shared_ptr<PageChannel> channel_;

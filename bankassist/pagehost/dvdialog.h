@@ -86,6 +86,9 @@ struct DVDialogCreateInfo {
   // line of a page viewer given by VANTREL_BROWSER (-1 when it fails).
   std::function<void(const std::wstring& url)> openInBrowser;
   std::function<int32_t(const std::wstring& commandLine)> runCommandLine;
+  // Addresses of sites whose files the page may read in the program's window
+  // although their servers send no cross-origin headers (the bank's server).
+  std::vector<std::string> crossOriginReadable;
 };
 
 class IDVDialog {

@@ -3,6 +3,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+#include <vector>
+
 namespace Vantrel::Platform::Gtk {
 namespace {
 
@@ -72,8 +75,29 @@ bool IsBrowserKey(guint keyval, GdkModifierType state) {
   }
 }
 
-GtkWidget* CreateWebView(const WindowCallbacks* callbacks) {
+std::string SitePattern(const std::string& url) {
+  GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return "";
+  const char* scheme = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  // The engine's patterns name no port: the site is its scheme and host.
+  std::string pattern = scheme && host && *host ? std::string(scheme) + "://" + host + "/*" : "";
+  g_uri_unref(parsed);
+  return pattern;
+}
+
+GtkWidget* CreateWebView(const WindowCallbacks* callbacks,
+                         const std::vector<std::string>& crossOriginReadable) {
   GtkWidget* view = webkit_web_view_new();
+  std::vector<std::string> patterns;
+  for (const std::string& url : crossOriginReadable)
+    if (std::string pattern = SitePattern(url); !pattern.empty()) patterns.push_back(pattern);
+  if (!patterns.empty()) {
+    std::vector<const char*> list;
+    for (const std::string& pattern : patterns) list.push_back(pattern.c_str());
+    list.push_back(nullptr);
+    webkit_web_view_set_cors_allowlist(WEBKIT_WEB_VIEW(view), list.data());
+  }
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);

@@ -2,13 +2,22 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/window.h"
 
 namespace Vantrel::Platform::Gtk {
 
 // A web view with the rules of an application window wired to `callbacks`,
-// which must outlive the view.
-GtkWidget* CreateWebView(const WindowCallbacks* callbacks);
+// which must outlive the view; the page may read the sites named by
+// `crossOriginReadable` (addresses) without their cross-origin consent.
+GtkWidget* CreateWebView(const WindowCallbacks* callbacks,
+                         const std::vector<std::string>& crossOriginReadable);
+
+// The engine's allow-list pattern for the site of `url` ("scheme://host/*"),
+// empty when the address has no scheme or host.
+std::string SitePattern(const std::string& url);
 
 // True when the key press is one of the browser keys an application window
 // swallows: Escape, F1, F5, Alt+Left/Right, Ctrl+D/L/N/O/P/S.

@@ -47,7 +47,7 @@ class GtkPageWindow : public Window {
       gtk_window_set_icon(GTK_WINDOW(window_), icon);
       g_object_unref(icon);
     }
-    view_ = Gtk::CreateWebView(&callbacks_);
+    view_ = Gtk::CreateWebView(&callbacks_, options.crossOriginReadable);
     gtk_container_add(GTK_CONTAINER(window_), view_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     // Until the page is measured the window keeps a small placeholder size.
