@@ -132,11 +132,11 @@ TEST_F(Exports, WithoutKeyTheFollowUpCallsFindNoModule) {
   EXPECT_EQ(checkCertReg(), kNoToken);
 }
 
-TEST_F(Exports, ModuleIsInitialisedOnceAndNeverFinalised) {
+TEST_F(Exports, ModuleIsInitialisedAndNeverFinalised) {
   Configure(kGen2Module, OneToken("G2", {{"certificates", {"3003020101"}}}));
   ASSERT_EQ(checkState(), 0);
   EXPECT_EQ(checkCertReg(), 1);
-  Unload();
+  ASSERT_EQ(checkState(), 0);  // unloads the module it kept, loads it anew
   std::string calls = Calls(kGen2Module);
   EXPECT_NE(calls.find("C_Initialize null\n"), std::string::npos) << calls;
   EXPECT_NE(calls.find("C_GetSlotList present query\nC_GetSlotList present fetch\n"), std::string::npos);

@@ -52,8 +52,12 @@ class TokenFixture {
 // libukeyprobe.so loaded as the main program loads it, its exports bound.
 class TokenLibrary : public TokenFixture {
  public:
+  // The library stays loaded for the rest of the process, as in the main
+  // program: it keeps process-wide state that is never torn down.
   void Load() {
-    library_ = Platform::Library::Load(Text::FromUtf8(UKEYPROBE_LIBRARY_PATH));
+    static Platform::Library* library =
+        Platform::Library::Load(Text::FromUtf8(UKEYPROBE_LIBRARY_PATH)).release();
+    library_ = library;
     ASSERT_TRUE(library_) << UKEYPROBE_LIBRARY_PATH;
     Bind(checkState, "CheckUKeyState");
     Bind(checkLock, "CheckUKeyLockState");
@@ -61,7 +65,6 @@ class TokenLibrary : public TokenFixture {
     Bind(checkCertReg, "CheckCertReg");
     Bind(getSerial, "GetUkeySN");
   }
-  void Unload() { library_.reset(); }
 
   // GetUkeySN into a 20-byte buffer as the main program passes it; bytes past
   // the 17 the library may write must stay untouched.
@@ -90,7 +93,7 @@ class TokenLibrary : public TokenFixture {
     function = reinterpret_cast<Fn>(library_->Symbol(name));
     ASSERT_NE(function, nullptr) << name;
   }
-  std::unique_ptr<Platform::Library> library_;
+  Platform::Library* library_ = nullptr;
 };
 
 // A test that runs the library with the module set `set` in the search path.
