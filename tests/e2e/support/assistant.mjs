@@ -11,10 +11,12 @@ import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+// The page tests' helpers serve here too (screenshots go to SCREENSHOT_DIR).
+export { waitText, screenshot } from '../../page/support/harness.mjs';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, '../../..');
 export const buildDir = process.env.E2E_BUILD_DIR || path.join(repo, 'build');
-export const screenshotDir = process.env.SCREENSHOT_DIR || path.join(os.tmpdir(), 'e2e-screenshots');
 
 // A sysroot for one run of the assistant; its network interface is up, so
 // the network check does not depend on the machine running the tests.
@@ -121,18 +123,6 @@ export async function openAssistant(browser, assistant, { system32 = false } = {
   return page;
 }
 
-export async function waitText(page, selector, text, timeout = 60000) {
-  await page.waitForFunction(([s, t]) => {
-    const el = document.querySelector(s);
-    return el && el.textContent.trim() === t;
-  }, [selector, text], { timeout });
-}
-
 export async function text(page, selector) {
   return (await page.textContent(selector))?.trim();
-}
-
-export async function screenshot(page, name) {
-  fs.mkdirSync(screenshotDir, { recursive: true });
-  await page.screenshot({ path: path.join(screenshotDir, `${name}.png`) });
 }
