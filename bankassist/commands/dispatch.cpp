@@ -3,6 +3,7 @@
 #include "bankassist/app/app.h"
 #include "bankassist/app/process_helpers.h"
 #include "bankassist/commands/run_checkfix.h"
+#include "bankassist/commands/item_paths.h"
 #include "bankassist/commands/show_message.h"
 #include "bankassist/commands/version_commands.h"
 #include "bankassist/commands/uninstall.h"
@@ -144,6 +145,7 @@ CommandServices ProgramCommandServices() {
   services.openInIE = [](std::wstring_view url) { return OpenInIE(url); };
   services.isNative64Bit = [] { return IsNative64Bit(); };
   services.keyItemModel = &Assistant::GlobalConfigModel();
+  services.startItemProcess = [](std::string_view list) { return StartItemProcess(list); };
   services.work = &ProgramWorkServices();
   return services;
 }
