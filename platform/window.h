@@ -50,6 +50,12 @@ struct PopupMenuEntry {
 
 enum class ShowState { Normal, Minimized, Maximized, Restored, Hidden };
 
+// What the browser engine of a window keeps between pages and can forget.
+enum class BrowsingData {
+  TlsState,                // what the engine keeps of secure sessions
+  CacheHistoryAndCookies,  // cached resources, history, cookies and site storage
+};
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -68,6 +74,12 @@ class Window {
   virtual void ShowPopupMenu(const std::vector<PopupMenuEntry>& entries) = 0;
   // Position and size of the window on the screen (frame included).
   virtual void GetFrame(int* x, int* y, int* width, int* height) const = 0;
+  // Raises the window above all others for a moment, then shows it at the
+  // front as an ordinary window again.
+  virtual void BringToFront() = 0;
+  // Empties the engine's data of that kind and returns once it is gone; the
+  // loop keeps serving meanwhile. False when the engine failed.
+  virtual bool ClearBrowsingData(BrowsingData kind) = 0;
   // The native window object (a GtkWindow* here) for the dialog backend.
   virtual void* NativeHandle() const = 0;
 };

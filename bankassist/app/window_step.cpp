@@ -7,10 +7,30 @@
 #include "bankassist/commands/show_message.h"
 #include "bankassist/engine/config/config_retrieval.h"
 #include "bankassist/pagehost/dvdialog.h"
+#include "bankassist/system/browser_data.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 
 namespace Vantrel {
+namespace {
+
+// The SSL and cache repairs empty the data of the browser in the program's
+// own window; the host carries the calls to the UI thread.
+class PageBrowserCleaner final : public System::IBrowserDataCleaner {
+ public:
+  explicit PageBrowserCleaner(UI::IDVDialog* host) : host_(host) {}
+  bool ClearTlsState() override {
+    return host_->ClearBrowsingData(Platform::BrowsingData::TlsState);
+  }
+  void ClearCacheHistoryAndCookies() override {
+    host_->ClearBrowsingData(Platform::BrowsingData::CacheHistoryAndCookies);
+  }
+
+ private:
+  UI::IDVDialog* host_;
+};
+
+}  // namespace
 
 void RunWindowStep(CDovraneApp&) {
   const std::wstring title = MessageText(kTitleStringId).Resolve();
@@ -34,7 +54,12 @@ void RunWindowStep(CDovraneApp&) {
   UI::IDVDialog* host = UI::CreateDVDialog(&info);
   if (!host) return;  // no window: straight to the shutdown
   SetProcessPageHost(host);
+  // A page shown by another program (or by none) keeps its browser data
+  // there: no cleaner then.
+  PageBrowserCleaner cleaner(host);
+  if (host->GetHwnd()) System::SetBrowserDataCleaner(&cleaner);
   RunMainLoop();
+  System::SetBrowserDataCleaner(nullptr);
   SetProcessPageHost(nullptr);
   delete host;
 }

@@ -67,8 +67,15 @@ void CheckUpdateCommand(const WorkServices& services, UI::IDVDialog* host, const
   Assistant::CheckFixEngine engine(*services.kinds);
   Assistant::ConfigItem& appInfo = services.model->GetAppInfo();
   bool mandatory = false;
+  UI::IDVDialog* window = host ? host : ProcessPageHost();
+  // After its messages the window comes back to the front.
+  auto bringToFront = [window] {
+    if (window) window->BringToFront();
+  };
   if (!engine.CheckUpdate(appInfo, &mandatory)) {
-    if (!IsQuiet(quiet)) ShowMessage(nullptr, kTitleStringId, kUpToDate, MessageText(), 1);
+    if (IsQuiet(quiet)) return;
+    ShowMessage(nullptr, kTitleStringId, kUpToDate, MessageText(), 1);
+    bringToFront();
     return;
   }
   bool install = true;
@@ -77,6 +84,7 @@ void CheckUpdateCommand(const WorkServices& services, UI::IDVDialog* host, const
   } else {
     install = AskToUpdate(host) == IDYES;
   }
+  bringToFront();
   // The update's download has no item: its reports go to the page with -1.
   if (install && engine.InstallItem(0, appInfo) == Assistant::CheckFixCode::Satisfied &&
       services.restartProgram)

@@ -393,18 +393,39 @@ int32_t CDVDialog::ShowWindowDialog(const MessageBoxRequest& request) {
   return Platform::ShowMessageDialog(window_.get(), dialog);
 }
 
+template <typename T>
+T CDVDialog::WithWindow(std::function<T(CDVDialog& self)> op, T fallback) {
+  if (std::this_thread::get_id() == uiThread_) return window_ ? op(*this) : fallback;
+  std::weak_ptr<CDVDialog> weak = weak_from_this();
+  auto answer = RunOnUiThread<T>(
+      [weak, op = std::move(op), fallback] {
+        auto self = weak.lock();
+        return self && self->window_ ? op(*self) : fallback;
+      },
+      closed_);
+  return answer.value_or(fallback);
+}
+
+void CDVDialog::BringToFront() {
+  if (viewer_ != PageViewer::Window) return;
+  WithWindow<bool>(
+      [](CDVDialog& self) {
+        self.window_->BringToFront();
+        return true;
+      },
+      false);
+}
+
+bool CDVDialog::ClearBrowsingData(Platform::BrowsingData kind) {
+  if (viewer_ != PageViewer::Window) return false;
+  return WithWindow<bool>(
+      [kind](CDVDialog& self) { return self.window_->ClearBrowsingData(kind); }, false);
+}
+
 int32_t CDVDialog::ShowMessageBox(const MessageBoxRequest& request) {
-  if (viewer_ == PageViewer::Window) {
-    if (std::this_thread::get_id() == uiThread_) return window_ ? ShowWindowDialog(request) : 0;
-    std::weak_ptr<CDVDialog> weak = weak_from_this();
-    auto answer = RunOnUiThread<int32_t>(
-        [weak, request] {
-          auto self = weak.lock();
-          return self && self->window_ ? self->ShowWindowDialog(request) : 0;
-        },
-        closed_);
-    return answer.value_or(0);
-  }
+  if (viewer_ == PageViewer::Window)
+    return WithWindow<int32_t>(
+        [request](CDVDialog& self) { return self.ShowWindowDialog(request); }, 0);
   json buttons = json::array();
   for (const auto& button : request.buttons) buttons.push_back({{"id", button.id}, {"text", Utf8(button.text)}});
   PageAnswer answer = PageCall({{"op", "dialog"},
@@ -450,6 +471,10 @@ class DVDialogOwner : public IDVDialog {
     return host_->ShowMessageBox(request);
   }
   std::string PageUrl() const override { return host_->PageUrl(); }
+  void BringToFront() override { host_->BringToFront(); }
+  bool ClearBrowsingData(Platform::BrowsingData kind) override {
+    return host_->ClearBrowsingData(kind);
+  }
 
  private:
   std::shared_ptr<CDVDialog> host_;

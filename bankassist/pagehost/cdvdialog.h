@@ -48,6 +48,8 @@ class CDVDialog : public IDVDialog, public std::enable_shared_from_this<CDVDialo
                             const Variant& value) override;
   int32_t ShowMessageBox(const MessageBoxRequest& request) override;
   std::string PageUrl() const override;
+  void BringToFront() override;
+  bool ClearBrowsingData(Platform::BrowsingData kind) override;
 
   // Calls a script callback as callback.call(callback, result) (operation 2).
   // Threads: any.
@@ -75,6 +77,10 @@ class CDVDialog : public IDVDialog, public std::enable_shared_from_this<CDVDialo
   void OnMenuCommand(uint32_t commandId);
   void EndRun();
   int32_t ShowWindowDialog(const MessageBoxRequest& request);
+  // Runs `op` with the window on the UI thread, carried there and waited for
+  // when called from another thread; `fallback` when there is no window.
+  template <typename T>
+  T WithWindow(std::function<T(CDVDialog& self)> op, T fallback);
 
   const std::thread::id uiThread_;
   DVCommandCallback commandHandler_;

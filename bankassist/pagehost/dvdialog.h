@@ -17,10 +17,7 @@
 #include "bankassist/pagehost/page_resources.h"
 #include "bankassist/pagehost/variant.h"
 #include "platform/winerror.h"
-
-namespace Vantrel::Platform {
-class Window;
-}
+#include "platform/window.h"
 
 namespace Vantrel::UI {
 
@@ -115,6 +112,12 @@ class IDVDialog {
   virtual int32_t ShowMessageBox(const MessageBoxRequest& request) = 0;
   // The address the page is served at.
   virtual std::string PageUrl() const = 0;
+  // Brings the window to the front; nothing without a window. Threads: any
+  // (waits until the UI thread has done it).
+  virtual void BringToFront() {}
+  // Empties the window's browser data of that kind; false without a window,
+  // as the browser then belongs to another program. Threads: any (waits).
+  virtual bool ClearBrowsingData(Platform::BrowsingData) { return false; }
 };
 
 // Null when `info` is null or its size is wrong, or the host cannot start.

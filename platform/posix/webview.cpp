@@ -3,6 +3,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/mainloop.h"
+
 #include <string>
 #include <vector>
 
@@ -54,7 +56,55 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, g
   if (callbacks->pageGone) callbacks->pageGone();
 }
 
+// WebKitGTK offers no call that drops the network process's TLS sessions or
+// its cached HTTP authentication; they end when its idle connections close.
+// What it does offer is cleared: the in-memory resources fetched over those
+// sessions, the per-session storage and the remembered strict-transport
+// policies. Cookies go with the cache clearing, not here.
+constexpr auto kTlsStateData = static_cast<WebKitWebsiteDataTypes>(
+    WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_SESSION_STORAGE |
+    WEBKIT_WEBSITE_DATA_HSTS_CACHE);
+// The engine keeps no history of its own beyond the view's back-forward
+// list, which the window never lets the page use; the rest is emptied.
+constexpr auto kCacheHistoryAndCookiesData = static_cast<WebKitWebsiteDataTypes>(
+    WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE |
+    WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE | WEBKIT_WEBSITE_DATA_SESSION_STORAGE |
+    WEBKIT_WEBSITE_DATA_LOCAL_STORAGE | WEBKIT_WEBSITE_DATA_INDEXEDDB_DATABASES |
+    WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS |
+    WEBKIT_WEBSITE_DATA_DOM_CACHE);
+
+struct ClearState {
+  bool done = false;
+  bool ok = false;
+};
+
+void OnDataCleared(GObject* manager, GAsyncResult* result, gpointer data) {
+  auto* state = static_cast<ClearState*>(data);
+  GError* error = nullptr;
+  state->ok = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager),
+                                                       result, &error);
+  if (error) g_error_free(error);
+  state->done = true;
+}
+
 }  // namespace
+
+bool ClearWebsiteData(GtkWidget* view, BrowsingData kind) {
+  WebKitWebsiteDataManager* manager =
+      webkit_web_view_get_website_data_manager(WEBKIT_WEB_VIEW(view));
+  if (!manager) return false;
+  const WebKitWebsiteDataTypes types =
+      kind == BrowsingData::TlsState ? kTlsStateData : kCacheHistoryAndCookiesData;
+  ClearState state;
+  webkit_website_data_manager_clear(manager, types, 0, nullptr, OnDataCleared, &state);
+  // The engine answers through the main loop; a quit met meanwhile is
+  // passed on to the loop that owns it.
+  bool quit = false;
+  while (!state.done)
+    if (!WaitAndDispatchOne()) quit = true;
+  if (quit) PostQuit();
+  return state.ok;
+}
 
 bool IsBrowserKey(guint keyval, GdkModifierType state) {
   const bool ctrl = state & GDK_CONTROL_MASK;

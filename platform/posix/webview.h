@@ -15,6 +15,10 @@ namespace Vantrel::Platform::Gtk {
 GtkWidget* CreateWebView(const WindowCallbacks* callbacks,
                          const std::vector<std::string>& crossOriginReadable);
 
+// Empties the view's website data of `kind`, serving the main loop until the
+// engine is done. Main thread only.
+bool ClearWebsiteData(GtkWidget* view, BrowsingData kind);
+
 // The engine's allow-list pattern for the site of `url` ("scheme://host/*"),
 // empty when the address has no scheme or host.
 std::string SitePattern(const std::string& url);

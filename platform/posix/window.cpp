@@ -133,6 +133,20 @@ class GtkPageWindow : public Window {
     gtk_window_get_size(GTK_WINDOW(window_), width, height);
   }
 
+  void BringToFront() override {
+    // Keep-above on and off again lifts the window over every other one
+    // without leaving it pinned there.
+    GtkWindow* window = GTK_WINDOW(window_);
+    gtk_window_set_keep_above(window, TRUE);
+    gtk_window_set_keep_above(window, FALSE);
+    gtk_widget_show(window_);
+    gtk_window_present(window);
+  }
+
+  bool ClearBrowsingData(BrowsingData kind) override {
+    return Gtk::ClearWebsiteData(view_, kind);
+  }
+
   void* NativeHandle() const override { return window_; }
 
  private:

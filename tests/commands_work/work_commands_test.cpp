@@ -87,6 +87,7 @@ struct UpdateCase {
   size_t buttons;
   bool installed;
   int restarts;
+  int fronts;              // the window brought forward after the messages
 };
 class CheckUpdate : public ::testing::TestWithParam<UpdateCase> {};
 
@@ -115,18 +116,19 @@ TEST_P(CheckUpdate, AsksInstallsAndRestartsByTheRules) {
                          bench.kinds.log.end();
   EXPECT_EQ(installed, c.installed);
   EXPECT_EQ(bench.restarts, c.restarts);
+  EXPECT_EQ(bench.host.fronts, c.fronts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckUpdate,
     ::testing::Values(
-        UpdateCase{"CurrentQuiet", "", 2, 1, "1", 0, UI::MessageIcon::None, 0, false, 0},
-        UpdateCase{"CurrentNotQuiet", "", 2, 1, "0", 1, UI::MessageIcon::Information, 0, false, 0},
-        UpdateCase{"CurrentEmptyFlag", "", 2, 1, "", 1, UI::MessageIcon::Information, 0, false, 0},
+        UpdateCase{"CurrentQuiet", "", 2, 1, "1", 0, UI::MessageIcon::None, 0, false, 0, 0},
+        UpdateCase{"CurrentNotQuiet", "", 2, 1, "0", 1, UI::MessageIcon::Information, 0, false, 0, 1},
+        UpdateCase{"CurrentEmptyFlag", "", 2, 1, "", 1, UI::MessageIcon::Information, 0, false, 0, 1},
         UpdateCase{"MandatoryWithoutQuestion", "imperative=\"TRUE\"", -2, 1, "1", 1,
-                   UI::MessageIcon::Information, 0, true, 1},
-        UpdateCase{"OptionalDeclined", "imperative=\"0\"", 1, IDNO, "1", 1, UI::MessageIcon::None, 2, false, 0},
-        UpdateCase{"OptionalAccepted", "", -2, IDYES, "1", 1, UI::MessageIcon::None, 2, true, 1}),
+                   UI::MessageIcon::Information, 0, true, 1, 1},
+        UpdateCase{"OptionalDeclined", "imperative=\"0\"", 1, IDNO, "1", 1, UI::MessageIcon::None, 2, false, 0, 1},
+        UpdateCase{"OptionalAccepted", "", -2, IDYES, "1", 1, UI::MessageIcon::None, 2, true, 1, 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CheckUpdateFailure, AFailedInstallDoesNotRestart) {

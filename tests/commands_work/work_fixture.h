@@ -46,6 +46,7 @@ class RecordingHost : public UI::IDVDialog {
     return messageAnswer;
   }
   std::string PageUrl() const override { return {}; }
+  void BringToFront() override { ++fronts; }
 
   std::vector<std::string> Calls() {
     std::lock_guard lock(mutex);
@@ -57,6 +58,7 @@ class RecordingHost : public UI::IDVDialog {
   std::vector<UI::MessageBoxRequest> messages;
   HRESULT callResult = S_OK;  // what every page call answers
   int32_t messageAnswer = UI::IDOK;
+  int fronts = 0;  // times the window was brought to the front
 };
 
 // Kinds answering Check and Fix per entry text from tables shared by the
