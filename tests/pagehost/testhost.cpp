@@ -91,6 +91,13 @@ Variant& TestCommands(Variant& result, UI::IDVDialog* host, const Variant& comma
     if (arg2.type() == UI::VT_BOOL && arg2.boolVal())
       request.buttons = {{6, L"立即更新"}, {7, L"稍后更新"}};
     result = Variant::Int(host->ShowMessageBox(request));
+  } else if (name == L"test_clear") {
+    // The window's browser-data and front operations from the command's thread.
+    const bool tls = host->ClearBrowsingData(Platform::BrowsingData::TlsState);
+    const bool cache = host->ClearBrowsingData(Platform::BrowsingData::CacheHistoryAndCookies);
+    host->BringToFront();
+    result = Variant::Text(std::wstring(L"tls=") + (tls ? L"1" : L"0") + L" cache=" +
+                           (cache ? L"1" : L"0"));
   } else if (name == L"test_sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(arg1.IsI4() ? arg1.intVal() : 0));
   } else {

@@ -112,6 +112,12 @@ test('a link to a new window goes to the browser and the page stays', async () =
   assert.equal(host.logs().filter((l) => l === 'loaded').length, 1);
 });
 
+test('a command on the job thread empties the browser data and raises the window', async () => {
+  x('xdotool', 'key', 'F2');
+  await host.waitForLine((l) => l.startsWith('LOG cleared:'), 30000);
+  assert.ok(host.logs().includes('cleared:tls=1 cache=1'), host.logs().join(' '));
+});
+
 test('the page\'s quit button ends the run', async () => {
   const g = geometry();
   x('xdotool', 'mousemove', String(g.x + 430), String(g.y + 18));

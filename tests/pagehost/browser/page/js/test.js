@@ -8,6 +8,7 @@ window.addEventListener('load', function () {
   log('loaded');
   document.addEventListener('keydown', function (e) {
     log('key:' + (e.ctrlKey ? 'ctrl+' : '') + e.key);
+    if (e.key === 'F2') external.asyncallc(function (r) { log('cleared:' + r); }, 'test_clear');
   }, false);
   document.getElementById('field').addEventListener('input', function (e) {
     log('field:' + e.target.value);
