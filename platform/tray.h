@@ -45,6 +45,6 @@ bool OpenTrayDesktop();
 
 // Creates the icon and adds it to the tray (or to the next tray host that
 // appears). Null when there is no desktop or the image cannot be read.
-std::unique_ptr<TrayIcon> AddTrayIcon(const TrayIconSpec& spec, TrayIconHandler handler);
+std::unique_ptr<TrayIcon> AddTrayIcon(const TrayIconSpec& desc, TrayIconHandler handler);
 
 }  // namespace Vantrel::Platform

@@ -83,12 +83,12 @@ RunEnd RunTrayCompanion(const std::vector<std::string>& args) {
       LoadMainProgramResources(mainProgram, line->tooltipStringId, line->iconId);
   if (!resources) return RunEnd::NoResources;
 
-  Platform::TrayIconSpec spec;
-  spec.name = kIconName;
-  spec.tooltip = resources->tooltip.substr(0, kTooltipLimit);
-  spec.image = std::move(resources->icon);
-  spec.menu = TrayMenuEntries();
-  std::unique_ptr<Platform::TrayIcon> icon = Platform::AddTrayIcon(spec, IconHandler(mainProgram));
+  Platform::TrayIconSpec desc;
+  desc.name = kIconName;
+  desc.tooltip = resources->tooltip.substr(0, kTooltipLimit);
+  desc.image = std::move(resources->icon);
+  desc.menu = TrayMenuEntries();
+  std::unique_ptr<Platform::TrayIcon> icon = Platform::AddTrayIcon(desc, IconHandler(mainProgram));
   if (!icon) return RunEnd::NoDesktop;
 
   while (Platform::WaitAndDispatchOne()) {

@@ -90,14 +90,14 @@ GdkPixbuf* PixbufFromBytes(const std::vector<uint8_t>& bytes) {
 
 class GtkTrayIcon final : public TrayIcon {
  public:
-  GtkTrayIcon(const TrayIconSpec& spec, GdkPixbuf* pixbuf, TrayIconHandler handler)
+  GtkTrayIcon(const TrayIconSpec& desc, GdkPixbuf* pixbuf, TrayIconHandler handler)
       : handler_(std::move(handler)) {
     icon_ = gtk_status_icon_new_from_pixbuf(pixbuf);
-    if (!spec.name.empty()) gtk_status_icon_set_name(icon_, spec.name.c_str());
-    std::string tooltip = Text::ToUtf8(spec.tooltip);
+    if (!desc.name.empty()) gtk_status_icon_set_name(icon_, desc.name.c_str());
+    std::string tooltip = Text::ToUtf8(desc.tooltip);
     gtk_status_icon_set_title(icon_, tooltip.c_str());
     gtk_status_icon_set_tooltip_text(icon_, tooltip.c_str());
-    BuildMenu(spec.menu);
+    BuildMenu(desc.menu);
     g_signal_connect(icon_, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(icon_, "popup-menu", G_CALLBACK(OnPopupMenu), this);
     gtk_status_icon_set_visible(icon_, TRUE);
@@ -162,11 +162,11 @@ class GtkTrayIcon final : public TrayIcon {
 
 bool OpenTrayDesktop() { return gtk_init_check(nullptr, nullptr) != FALSE; }
 
-std::unique_ptr<TrayIcon> AddTrayIcon(const TrayIconSpec& spec, TrayIconHandler handler) {
+std::unique_ptr<TrayIcon> AddTrayIcon(const TrayIconSpec& desc, TrayIconHandler handler) {
   if (!OpenTrayDesktop()) return nullptr;
-  GdkPixbuf* pixbuf = PixbufFromBytes(spec.image);
+  GdkPixbuf* pixbuf = PixbufFromBytes(desc.image);
   if (!pixbuf) return nullptr;
-  auto icon = std::make_unique<GtkTrayIcon>(spec, pixbuf, std::move(handler));
+  auto icon = std::make_unique<GtkTrayIcon>(desc, pixbuf, std::move(handler));
   g_object_unref(pixbuf);
   return icon;
 }
