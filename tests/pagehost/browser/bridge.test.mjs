@@ -1,23 +1,12 @@
 // The script bridge through a real page: callc, asyncallc and the job thread,
 // the values that cross, message boxes drawn in the page, and the run's end.
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openHeadless } from './harness.mjs';
+import { withHeadlessHost } from './harness.mjs';
 
-let browser;
 let host;
 let page;
-
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
-beforeEach(async () => {
-  ({ host, page } = await openHeadless(browser));
-  await host.waitForLine((l) => l === 'LOG loaded');
-});
-afterEach(async () => {
-  await page.close().catch(() => {});
-  await host.stop();
-});
+withHeadlessHost((h, p) => { host = h; page = p; });
 
 // Runs asyncallc calls in the page and resolves once `count` callbacks ran.
 function asyncRun(count, script) {

@@ -7,6 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { before, after, beforeEach, afterEach } from 'node:test';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const testPage = path.join(here, 'page');
@@ -81,4 +82,24 @@ export async function openHeadless(browser, program = process.env.TESTHOST, args
   const page = await browser.newPage();
   await page.goto(url);
   return { host, page, url };
+}
+
+// Gives every test of the calling file a fresh headless test host and page
+// (after the page reported it loaded), on one browser for the whole file.
+// `use` receives the host and page before each test.
+export function withHeadlessHost(use) {
+  let browser;
+  let host;
+  let page;
+  before(async () => { browser = await launchBrowser(); });
+  after(async () => { await browser.close(); });
+  beforeEach(async () => {
+    ({ host, page } = await openHeadless(browser));
+    await host.waitForLine((l) => l === 'LOG loaded');
+    use(host, page);
+  });
+  afterEach(async () => {
+    await page.close().catch(() => {});
+    await host.stop();
+  });
 }

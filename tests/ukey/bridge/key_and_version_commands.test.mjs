@@ -1,26 +1,15 @@
 // The versions, log-on start and key commands through the real bridge: the
 // page host's test program over the real dispatcher, driven by chromium, in a
 // sysroot holding the USB tree, the system's name and the substitute key.
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchBrowser, openHeadless } from '../../pagehost/browser/harness.mjs';
+import { withHeadlessHost } from '../../pagehost/browser/harness.mjs';
 
-let browser;
 let host;
 let page;
-
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
-beforeEach(async () => {
-  ({ host, page } = await openHeadless(browser));
-  await host.waitForLine((l) => l === 'LOG loaded');
-});
-afterEach(async () => {
-  await page.close().catch(() => {});
-  await host.stop();
-});
+withHeadlessHost((h, p) => { host = h; page = p; });
 
 function write(relative, content) {
   const file = path.join(host.sysroot, relative);
