@@ -1,9 +1,9 @@
-// Linux backend of platform/dialog.h: may use GTK 3.
+// Linux backend of platform/dialog.h, inside the desktop module: may use GTK 3.
 #include "platform/dialog.h"
 
 #include <gtk/gtk.h>
 
-#include "platform/window.h"
+#include "platform/posix/desktop_module.h"
 
 namespace Vantrel::Platform {
 namespace {
@@ -22,7 +22,7 @@ GtkMessageType MessageTypeOf(DialogIcon icon) {
 
 }  // namespace
 
-int32_t ShowMessageDialog(Window* owner, const MessageDialog& request) {
+int32_t Gtk::ShowMessageDialog(Window* owner, const MessageDialog& request) {
   if (!gtk_init_check(nullptr, nullptr)) return 0;
   GtkWindow* parent = owner ? GTK_WINDOW(owner->NativeHandle()) : nullptr;
   const bool twoTexts = !request.instruction.empty();

@@ -3,10 +3,10 @@
 
 #include <webkit2/webkit2.h>
 
-#include "platform/mainloop.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/posix/desktop_module.h"
 
 namespace Vantrel::Platform::Gtk {
 namespace {
@@ -101,8 +101,8 @@ bool ClearWebsiteData(GtkWidget* view, BrowsingData kind) {
   // passed on to the loop that owns it.
   bool quit = false;
   while (!state.done)
-    if (!WaitAndDispatchOne()) quit = true;
-  if (quit) PostQuit();
+    if (!Host().waitAndDispatchOne()) quit = true;
+  if (quit) Host().postQuit();
   return state.ok;
 }
 

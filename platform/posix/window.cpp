@@ -1,4 +1,4 @@
-// Linux backend of platform/window.h: may use GTK 3 and WebKitGTK 4.1.
+// Linux backend of platform/window.h, inside the desktop module: may use GTK 3 and WebKitGTK 4.1.
 #include "platform/window.h"
 
 #include <gtk/gtk.h>
@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/posix/desktop_module.h"
 #include "platform/posix/webview.h"
 
 namespace Vantrel::Platform {
@@ -171,11 +172,14 @@ class GtkPageWindow : public Window {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Create(const WindowOptions& options, WindowCallbacks callbacks) {
+namespace Gtk {
+
+std::unique_ptr<Window> CreatePageWindow(const WindowOptions& options, WindowCallbacks callbacks) {
   if (!EnsureGtk()) return nullptr;
   return std::make_unique<GtkPageWindow>(options, std::move(callbacks));
 }
 
 bool HasDisplay() { return EnsureGtk(); }
 
+}  // namespace Gtk
 }  // namespace Vantrel::Platform
