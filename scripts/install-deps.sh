@@ -12,7 +12,7 @@ debian_packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   chromium chromium-driver
-  xvfb xauth xdotool x11-utils imagemagick tint2 trayer
+  xvfb xauth xdotool x11-utils imagemagick tint2 trayer openbox
   fonts-noto-cjk python3-pil
   libre2-dev clang libclang-rt-14-dev
 )

@@ -51,6 +51,7 @@ class GtkPageWindow : public Window {
     view_ = Gtk::CreateWebView(&callbacks_, options.crossOriginReadable);
     gtk_container_add(GTK_CONTAINER(window_), view_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), nullptr);
     // Until the page is measured the window keeps a small placeholder size.
     Resize(options.width > 0 ? options.width : 320, options.height > 0 ? options.height : 200);
   }
@@ -94,7 +95,14 @@ class GtkPageWindow : public Window {
         gtk_window_present(window);
         break;
       case ShowState::Minimized: gtk_window_iconify(window); break;
-      case ShowState::Maximized: gtk_window_maximize(window); break;
+      case ShowState::Maximized:
+        // Window managers refuse to maximise a window of fixed size; it
+        // becomes fixed again once it is no longer maximised.
+        gtk_window_set_resizable(window, TRUE);
+        // The new size hints go out before the request that depends on them.
+        gtk_container_check_resize(GTK_CONTAINER(window_));
+        gtk_window_maximize(window);
+        break;
       case ShowState::Restored:
         gtk_window_deiconify(window);
         gtk_window_unmaximize(window);
@@ -126,7 +134,17 @@ class GtkPageWindow : public Window {
     }
     gtk_widget_show_all(menu);
     gtk_menu_attach_to_widget(GTK_MENU(menu), window_, nullptr);
-    gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+    // The click came through the page, not as a GTK event, so there is no
+    // trigger event to place the menu by: place it at the pointer directly.
+    GdkWindow* window = gtk_widget_get_window(window_);
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!window || !pointer) return;
+    GdkRectangle at = {0, 0, 1, 1};
+    gdk_window_get_device_position(window, pointer, &at.x, &at.y, nullptr);
+    gtk_menu_popup_at_rect(GTK_MENU(menu), window, &at, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, nullptr);
   }
 
   void GetFrame(int* x, int* y, int* width, int* height) const override {
@@ -156,6 +174,13 @@ class GtkPageWindow : public Window {
     gtk_widget_hide(widget);
     if (self->callbacks_.closed) self->callbacks_.closed();
     return TRUE;  // the owner destroys the window when the run ends
+  }
+
+  static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer) {
+    if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) &&
+        !(event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED))
+      gtk_window_set_resizable(GTK_WINDOW(widget), FALSE);
+    return FALSE;
   }
 
   static void OnMenuItem(GtkMenuItem* item, gpointer data) {

@@ -8,10 +8,14 @@
 // The page is <folder>/page.html; "type/name" addresses are files of the
 // folder's subfolders, compared without regard to case. Standard output gets
 // the page address (headless), "LOG <text>" lines and "ENDED" at the end.
+// The window's button notices, pop-up menu commands and the end of a job
+// that calls the page until the page is gone are logged too.
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -57,12 +61,56 @@ void Log(const std::wstring& text) {
   std::fflush(stdout);
 }
 
+std::wstring Hex(uint32_t value) {
+  wchar_t text[16];
+  std::swprintf(text, 16, L"0x%08X", value);
+  return text;
+}
+
+// The page-call loop of "test_call_loop": the run's end waits (a while) for
+// it, so a loop that never ends shows as a missing "loop ended" line.
+struct CallLoop {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool running = false;
+};
+CallLoop callLoop;
+
+Variant RunCallLoop(UI::IDVDialog* host) {
+  {
+    std::lock_guard lock(callLoop.lock);
+    callLoop.running = true;
+  }
+  HRESULT hr = S_OK;
+  int calls = 0;
+  while (Succeeded(hr)) {
+    Variant arg = Variant::Int(calls);
+    hr = host->CallScript(L"tick", &arg, 1, nullptr);
+    if (Succeeded(hr) && ++calls == 1) Log(L"loop started");
+  }
+  Log(L"loop ended " + Hex(static_cast<uint32_t>(hr)));
+  {
+    std::lock_guard lock(callLoop.lock);
+    callLoop.running = false;
+  }
+  callLoop.ended.notify_all();
+  return Variant::Int(calls);
+}
+
+void WaitForCallLoop() {
+  std::unique_lock lock(callLoop.lock);
+  if (!callLoop.ended.wait_for(lock, std::chrono::seconds(30), [] { return !callLoop.running; }))
+    Log(L"loop still running");
+}
+
 Variant& TestCommands(Variant& result, UI::IDVDialog* host, const Variant& command,
                       const Variant& arg1, const Variant& arg2, const Variant& arg3,
                       const Variant& arg4) {
   const std::wstring name = command.IsText() ? command.bstrVal() : L"";
   result.Clear();
-  if (name == L"test_bool") {
+  if (name == L"ui_notify") {
+    Log(L"notify " + (arg1.IsText() ? arg1.bstrVal() : L"?"));
+  } else if (name == L"test_bool") {
     result = Variant::Bool(arg1.IsI4() ? arg1.intVal() != 0 : true);
   } else if (name == L"test_empty") {
   } else if (name == L"test_echo") {
@@ -98,6 +146,9 @@ Variant& TestCommands(Variant& result, UI::IDVDialog* host, const Variant& comma
     host->BringToFront();
     result = Variant::Text(std::wstring(L"tls=") + (tls ? L"1" : L"0") + L" cache=" +
                            (cache ? L"1" : L"0"));
+  } else if (name == L"test_call_loop") {
+    // Page calls until one fails (the page went away); on the job thread.
+    result = RunCallLoop(host);
   } else if (name == L"test_sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(arg1.IsI4() ? arg1.intVal() : 0));
   } else {
@@ -121,11 +172,19 @@ int main(int argc, char** argv) {
   info.resourceModule = FolderResources(argv[1]);
   info.commandHandler = TestCommands;
   info.openInBrowser = [](const std::wstring& url) { Log(L"open " + url); };
+  info.menuProvider = [](UI::IDVDialog*) {
+    return UI::DVMenu{{101, L"检查"}, {0, L""}, {102, L"关于"}};
+  };
+  info.messageHandler = [](UI::IDVDialog*, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    Log(L"message " + Hex(message) + L" " + std::to_wstring(wParam) + L" " + std::to_wstring(lParam));
+    return intptr_t{0};
+  };
   UI::IDVDialog* host = UI::CreateDVDialog(&info);
   if (!host) return 1;
   SetProcessPageHost(host);
   while (Platform::WaitAndDispatchOne()) {
   }
+  WaitForCallLoop();
   SetProcessPageHost(nullptr);
   delete host;
   std::printf("ENDED\n");

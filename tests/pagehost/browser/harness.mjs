@@ -37,9 +37,10 @@ export class Host {
     });
   }
 
-  // The first output line (past or future) that `match` accepts.
-  waitForLine(match, timeoutMs = 20000) {
-    const seen = this.lines.find(match);
+  // The first output line (past or future) that `match` accepts, looking
+  // at lines from number `from` on (0: all of them).
+  waitForLine(match, timeoutMs = 20000, from = 0) {
+    const seen = this.lines.slice(from).find(match);
     if (seen !== undefined) return Promise.resolve(seen);
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error('no such output line')), timeoutMs);

@@ -2,39 +2,20 @@
 // dragging by the title area, swallowed browser keys, and the quit button.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startTestHost, screenshotDir } from './harness.mjs';
+import { XDisplay, until } from './xdisplay.mjs';
 
-const SCREEN = { width: 1280, height: 1024 };
 const PAGE = { width: 600, height: 400 };
 const TITLE = 'pagehost-window-test';
-let xvfb;
 let display;
 let host;
 let windowId;
 
-function x(command, ...args) {
-  return execFileSync(command, args, { env: { ...process.env, DISPLAY: display } }).toString();
-}
-
-function geometry() {
-  const shell = x('xdotool', 'getwindowgeometry', '--shell', windowId);
-  const value = (name) => Number(new RegExp(`${name}=(-?\\d+)`).exec(shell)[1]);
-  return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
-}
-
-async function until(check, what, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
+const x = (command, ...args) => display.run(command, ...args);
+const geometry = () => display.geometry(windowId);
 
 async function press(px, py, dx = 0, dy = 0) {
   x('xdotool', 'mousemove', String(px), String(py));
@@ -49,27 +30,22 @@ async function press(px, py, dx = 0, dy = 0) {
 }
 
 before(async () => {
-  xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  display = ':' + (await new Promise((resolve) => xvfb.stdio[3].once('data', (d) => resolve(String(d).trim()))));
-  const env = { DISPLAY: display, VANTREL_BROWSER: '' };
-  host = startTestHost(env, TITLE);
+  display = await XDisplay.start();
+  host = startTestHost({ DISPLAY: display.name, VANTREL_BROWSER: '' }, TITLE);
   await host.waitForLine((l) => l === 'LOG loaded', 60000);
-  windowId = (await until(() => {
-    try { return x('xdotool', 'search', '--onlyvisible', '--name', TITLE).trim().split('\n')[0]; } catch { return null; }
-  }, 'the window')).trim();
+  windowId = await display.findWindow(TITLE);
 });
 
 after(async () => {
   await host.stop();
-  xvfb.kill();
+  await display.stop();
 });
 
 test('the window has the page\'s size, no frame, and is centred', async () => {
   const g = await until(() => { const g = geometry(); return g.width === PAGE.width && g.height === PAGE.height && g; },
     'the page size');
-  assert.equal(g.x, (SCREEN.width - PAGE.width) / 2);
-  assert.equal(g.y, (SCREEN.height - PAGE.height) / 2);
+  assert.equal(g.x, (display.screen.width - PAGE.width) / 2);
+  assert.equal(g.y, (display.screen.height - PAGE.height) / 2);
   // Undecorated: the Motif hints ask the window manager for no decorations.
   assert.match(x('xprop', '-id', windowId, '_MOTIF_WM_HINTS'), /= 0x2, 0x0, 0x0/);
   await sleep(2000);  // let the engine paint before the picture

@@ -3,12 +3,21 @@
 // without a scriptable browser can read it from the host's output.
 var calls = [];
 function record(i, tag) { calls.push(tag + i); }
+var lastTick = -1;
+function tick(i) { lastTick = i; }
 function log(text) { external.callc('test_log', text); }
 window.addEventListener('load', function () {
   log('loaded');
   document.addEventListener('keydown', function (e) {
     log('key:' + (e.ctrlKey ? 'ctrl+' : '') + e.key);
     if (e.key === 'F2') external.asyncallc(function (r) { log('cleared:' + r); }, 'test_clear');
+    // A job that calls the page until the page is gone.
+    if (e.key === 'F3') external.asyncallc(function () {}, 'test_call_loop');
+  }, false);
+  // Tells the tests that a right click reached the page, so they know when
+  // to look for a menu.
+  document.addEventListener('contextmenu', function (e) {
+    log('context:' + (e.target.id || e.target.tagName.toLowerCase()));
   }, false);
   document.getElementById('field').addEventListener('input', function (e) {
     log('field:' + e.target.value);
