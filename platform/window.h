@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ class Window {
   // Empties the engine's data of that kind and returns once it is gone; the
   // loop keeps serving meanwhile. False when the engine failed.
   virtual bool ClearBrowsingData(BrowsingData kind) = 0;
+  // Runs `script` in the page's global scope and hands its value as text to
+  // `done`, on the main thread once the page ran it; nullopt when it threw,
+  // gave no text or the page is gone.
+  virtual void RunScript(const std::string& script,
+                         std::function<void(std::optional<std::string> value)> done) = 0;
   // The native window object (a GtkWindow* here) for the dialog backend.
   virtual void* NativeHandle() const = 0;
 };

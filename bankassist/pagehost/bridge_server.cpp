@@ -235,21 +235,11 @@ class BridgeServer::Impl {
   void Answer(const httplib::Request& req, httplib::Response& res) {
     auto body = ReadJsonObject(req, res);
     if (!body) return;
-    const json& id = (*body)["id"];
-    const json& hr = (*body)["hr"];
-    if (!id.is_number_unsigned() || !hr.is_number_integer()) {
-      ReplyError(res, 400, "id or hr missing");
+    std::string error;
+    auto read = ReadPageAnswer(*body, channel_->Binder(), &error);
+    if (!read) {
+      ReplyError(res, 400, error);
       return;
-    }
-    PageAnswer answer;
-    answer.hr = static_cast<HRESULT>(hr.get<int64_t>());
-    if (body->contains("value")) {
-      auto value = VariantFromJson((*body)["value"], channel_->Binder());
-      if (!value) {
-        ReplyError(res, 400, "the value is malformed");
-        return;
-      }
-      answer.value = std::move(*value);
     }
     std::shared_ptr<CallcSession> session;
     if (body->contains("session")) {
@@ -260,7 +250,7 @@ class BridgeServer::Impl {
         return;
       }
     }
-    channel_->Deliver(id.get<uint64_t>(), std::move(answer));
+    channel_->Deliver(read->id, std::move(read->answer));
     if (session) {
       ReplyFromSession(*session, res);
     } else {

@@ -167,6 +167,7 @@ bool CDVDialog::Start(const ViewerChoice& viewer) {
   switch (viewer.viewer) {
     case PageViewer::Window:
       if (!OpenWindow(title_)) return false;
+      CarryMessagesThroughWindow();
       window_->LoadUrl(pageUrl_);
       return true;
     case PageViewer::None:
@@ -224,6 +225,40 @@ bool CDVDialog::OpenWindow(const std::string& title) {
   window_->CenterOnScreen();
   window_->Show(Platform::ShowState::Normal);
   return true;
+}
+
+// The engine carries a message into the page and its answer back in one
+// trip, where the event stream and an answer request take two.
+void CDVDialog::CarryMessagesThroughWindow() {
+  std::weak_ptr<CDVDialog> weak = weak_from_this();
+  channel_->SetCarrier([weak](const std::string& message) {
+    Platform::PostToMainThread([weak, message] {
+      if (auto self = weak.lock()) self->RunInPage(message);
+    });
+  });
+}
+
+void CDVDialog::RunInPage(const std::string& message) {
+  const json parsed = json::parse(message, nullptr, false);
+  const json* id = parsed.is_object() && parsed.contains("id") ? &parsed["id"] : nullptr;
+  const uint64_t callId = id && id->is_number_unsigned() ? id->get<uint64_t>() : 0;  // 0: a notice
+  std::weak_ptr<PageChannel> weakChannel = channel_;
+  auto answered = [weakChannel, callId](std::optional<std::string> text) {
+    auto channel = weakChannel.lock();
+    if (!channel || callId == 0) return;
+    if (text && text->empty()) return;  // answered later, as a drawn dialog is
+    std::string error;
+    auto read = text ? ReadPageAnswer(json::parse(*text, nullptr, false), channel->Binder(), &error)
+                     : std::nullopt;
+    if (read) {
+      channel->Deliver(read->id, std::move(read->answer));
+    } else {
+      channel->Deliver(callId, {RPC_E_DISCONNECTED, {}});
+    }
+  };
+  if (!window_) return answered(std::nullopt);
+  const std::string literal = json(message).dump(-1, ' ', false, json::error_handler_t::replace);
+  window_->RunScript("window.__vantrelReceive(" + literal + ")", std::move(answered));
 }
 
 CDVDialog::~CDVDialog() { Close(); }

@@ -77,6 +77,10 @@ class CDVDialog : public IDVDialog, public std::enable_shared_from_this<CDVDialo
   void OnMenuCommand(uint32_t commandId);
   void EndRun();
   int32_t ShowWindowDialog(const MessageBoxRequest& request);
+  // Hands the channel's messages to the window, which runs them in the page.
+  void CarryMessagesThroughWindow();
+  void RunInPage(const std::string& message);  // UI thread
+
   // Runs `op` with the window on the UI thread, carried there and waited for
   // when called from another thread; `fallback` when there is no window.
   template <typename T>

@@ -51,6 +51,32 @@ class PageObject : public ScriptObject {
 
 }  // namespace
 
+std::optional<ReadAnswer> ReadPageAnswer(const nlohmann::json& body, const ObjectBinder& binder,
+                                         std::string* error) {
+  if (!body.is_object()) {
+    *error = "the answer is not a JSON object";
+    return std::nullopt;
+  }
+  auto id = body.find("id"), hr = body.find("hr"), given = body.find("value");
+  if (id == body.end() || hr == body.end() || !id->is_number_unsigned() ||
+      !hr->is_number_integer()) {
+    *error = "id or hr missing";
+    return std::nullopt;
+  }
+  ReadAnswer read;
+  read.id = id->get<uint64_t>();
+  read.answer.hr = static_cast<HRESULT>(hr->get<int64_t>());
+  if (given != body.end()) {
+    auto value = VariantFromJson(*given, binder);
+    if (!value) {
+      *error = "the value is malformed";
+      return std::nullopt;
+    }
+    read.answer.value = std::move(*value);
+  }
+  return read;
+}
+
 PageChannel::PageChannel(std::thread::id uiThread)
     : uiThread_(uiThread), lastSeen_(std::chrono::steady_clock::now()) {
   watchdog_ = std::thread([this] { Watchdog(); });
@@ -89,11 +115,15 @@ PageAnswer PageChannel::Call(nlohmann::json call) {
     if (session) {
       call["kind"] = "call";
       call["session"] = session->id();
-    } else {
+    } else if (!carrier_) {
       streamOutbox_.push_back(call.dump());
     }
   }
-  if (session) session->Push(call.dump());
+  if (session) {
+    session->Push(call.dump());
+  } else if (carrier_) {
+    carrier_(call.dump());
+  }
   changed_.notify_all();
   return Wait(id, pending);
 }
@@ -129,8 +159,9 @@ void PageChannel::Notify(nlohmann::json notice) {
   {
     std::lock_guard lock(lock_);
     if (closed_ || gone_ || !ready_) return;
-    streamOutbox_.push_back(notice.dump());
+    if (!carrier_) streamOutbox_.push_back(notice.dump());
   }
+  if (carrier_) carrier_(notice.dump());
   changed_.notify_all();
 }
 

@@ -1,7 +1,8 @@
 // Carries the program's calls into the page and brings their answers back.
 //
 // Calls travel as JSON messages over one long-lived event stream that the
-// page keeps open. While the page is blocked inside a synchronous callc, the
+// page keeps open, or through a carrier of the page's viewer when it offers
+// one (the program's own window runs them in the page directly). While the page is blocked inside a synchronous callc, the
 // UI thread's calls cannot reach it that way; they are handed to that callc's
 // session instead and travel as interim answers of the page's own request, so
 // a command's page calls run before the command goes on. A thread that waits
@@ -35,6 +36,15 @@ struct PageAnswer {
   Variant value;
 };
 
+// The page's answer {"id", "hr", "value"} to call `id`; nullopt when
+// malformed. `error` says what is wrong.
+struct ReadAnswer {
+  uint64_t id = 0;
+  PageAnswer answer;
+};
+std::optional<ReadAnswer> ReadPageAnswer(const nlohmann::json& body, const ObjectBinder& binder,
+                                         std::string* error);
+
 // One synchronous request of the page (a callc) that is still running on the
 // UI thread: what the page gets back next, an interim call or the result.
 class CallcSession {
@@ -66,6 +76,10 @@ class PageChannel : public std::enable_shared_from_this<PageChannel> {
   void SetGraceTime(std::chrono::milliseconds grace) { grace_ = grace; }
   // Called once when the page is gone (on a watchdog thread). Set before use.
   void SetOnPageGone(std::function<void()> onGone) { onGone_ = std::move(onGone); }
+  // Messages for a free page go to `carrier` (any thread calls it) instead of
+  // the event stream; it hands the page's answers to Deliver. Set before use.
+  using Carrier = std::function<void(const std::string& message)>;
+  void SetCarrier(Carrier carrier) { carrier_ = std::move(carrier); }
 
   // --- the program's side. Threads: any.
   // Sends `call` (an object with "op" and its fields) and waits for the
@@ -108,6 +122,7 @@ class PageChannel : public std::enable_shared_from_this<PageChannel> {
   const std::thread::id uiThread_;
   std::chrono::milliseconds grace_{3000};
   std::function<void()> onGone_;
+  Carrier carrier_;
 
   mutable std::mutex lock_;
   std::condition_variable changed_;

@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,35 @@ void OnDataCleared(GObject* manager, GAsyncResult* result, gpointer data) {
 }
 
 }  // namespace
+
+namespace {
+
+using ScriptDone = std::function<void(std::optional<std::string>)>;
+
+void OnScriptEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ScriptDone> done(static_cast<ScriptDone*>(data));
+  std::optional<std::string> text;
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value) {
+    if (jsc_value_is_string(value)) {
+      char* chars = jsc_value_to_string(value);
+      text = chars;
+      g_free(chars);
+    }
+    g_object_unref(value);
+  }
+  g_clear_error(&error);
+  (*done)(std::move(text));
+}
+
+}  // namespace
+
+void EvaluateScript(GtkWidget* view, const std::string& script, ScriptDone done) {
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, OnScriptEvaluated, new ScriptDone(std::move(done)));
+}
 
 bool ClearWebsiteData(GtkWidget* view, BrowsingData kind) {
   WebKitWebsiteDataManager* manager =

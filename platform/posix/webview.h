@@ -2,6 +2,8 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@ namespace Vantrel::Platform::Gtk {
 // `crossOriginReadable` (addresses) without their cross-origin consent.
 GtkWidget* CreateWebView(const WindowCallbacks* callbacks,
                          const std::vector<std::string>& crossOriginReadable);
+
+// Runs `script` in the view's page; `done` gets its value as text, or
+// nullopt. Main thread only.
+void EvaluateScript(GtkWidget* view, const std::string& script,
+                    std::function<void(std::optional<std::string>)> done);
 
 // Empties the view's website data of `kind`, serving the main loop until the
 // engine is done. Main thread only.

@@ -166,6 +166,11 @@ class GtkPageWindow : public Window {
     return Gtk::ClearWebsiteData(view_, kind);
   }
 
+  void RunScript(const std::string& script,
+                 std::function<void(std::optional<std::string>)> done) override {
+    Gtk::EvaluateScript(view_, script, std::move(done));
+  }
+
   void* NativeHandle() const override { return window_; }
 
  private:

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <vector>
 
 #include "platform/mainloop.h"
 
@@ -107,6 +109,59 @@ TEST_F(PageChannelTest, UiThreadCallsDuringACallcTravelAsInterimAnswers) {
   EXPECT_EQ(result["kind"], "result");
   EXPECT_EQ(result["value"]["v"], 7);
   EXPECT_EQ(inner, S_OK);
+}
+
+// What a carrier was handed, in order; any thread may add.
+struct CarriedMessages {
+  std::mutex lock;
+  std::vector<json> messages;
+  PageChannel::Carrier Carrier() {
+    return [this](const std::string& message) {
+      std::lock_guard guard(lock);
+      messages.push_back(json::parse(message));
+    };
+  }
+  json WaitFor(size_t count) {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard guard(lock);
+        if (messages.size() >= count) return messages[count - 1];
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(PageChannelTest, ACarrierTakesWhatTheStreamWouldCarryButNotTheInterimCalls) {
+  CarriedMessages carried;
+  channel->SetCarrier(carried.Carrier());
+  channel->SetReady();
+  uint64_t stream = channel->OpenStream();
+  auto call = std::async(std::launch::async, [&] { return channel->Call({{"op", 4}, {"name", "v"}}); });
+  json sent = carried.WaitFor(1);
+  ASSERT_TRUE(sent.is_object());
+  EXPECT_EQ(sent["op"], 4);
+  channel->Deliver(sent["id"], {S_OK, Variant::Text(L"x")});
+  EXPECT_TRUE(call.get().value == Variant::Text(L"x"));
+
+  channel->Notify({{"op", "release"}, {"ref", 9}});
+  EXPECT_EQ(carried.WaitFor(2)["op"], "release");
+  EXPECT_EQ(channel->NextStreamMessage(stream, 50ms), std::string()) << "the stream stays idle";
+
+  // A callc's own calls still travel with its answer: the page is blocked in it.
+  auto session = channel->StartCallc([&] {
+    channel->Call({{"op", 1}, {"name", "setProgress"}});
+    return json{{"kind", "result"}};
+  });
+  auto page = std::async(std::launch::async, [&] {
+    json interim = json::parse(session->WaitNext().value_or("null"));
+    if (interim.is_object()) channel->Deliver(interim["id"], {S_OK, {}});
+    return interim;
+  });
+  EXPECT_EQ(Serve(page)["name"], "setProgress");
+  std::lock_guard guard(carried.lock);
+  EXPECT_EQ(carried.messages.size(), 2u);
 }
 
 TEST_F(PageChannelTest, APageThatGoesAwayEndsEveryWait) {

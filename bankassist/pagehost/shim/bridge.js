@@ -197,23 +197,40 @@
     (document.body || document.documentElement).appendChild(layer);
   }
 
-  // --- The channel: calls while the page is free come over the event stream.
+  // --- The channel: calls while the page is free come over the event stream,
+  // or straight from the program's own window.
 
-  function onStreamMessage(event) {
-    var msg;
-    try { msg = JSON.parse(event.data); } catch (e) { return; }
+  // Handles one message of the program; the answer of a call, null when the
+  // message needs none now (a drawn dialog answers once clicked).
+  function receive(msg) {
     if (msg.op === 'release') {
       delete objects[msg.ref];
-      return;
+      return null;
     }
     if (msg.op === 'dialog') {
       drawnDialog(msg, function (id) {
         post('answer', { id: msg.id, hr: 0, value: { vt: 3, v: id } }, false);
       });
-      return;
+      return null;
     }
-    post('answer', perform(msg), false);
+    return perform(msg);
   }
+
+  function onStreamMessage(event) {
+    var msg;
+    try { msg = JSON.parse(event.data); } catch (e) { return; }
+    var result = receive(msg);
+    if (result) post('answer', result, false);
+  }
+
+  // The window runs this with a message's text and takes the answer's text
+  // as the script's value, empty when there is none to give now.
+  Object.defineProperty(window, '__vantrelReceive', {
+    value: function (text) {
+      var result = receive(JSON.parse(text));
+      return result ? JSON.stringify(result) : '';
+    }
+  });
 
   // A synchronous request whose answer may first be calls of the program
   // that has to reach the page before the request can finish.
