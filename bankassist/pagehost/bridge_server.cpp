@@ -74,7 +74,9 @@ class BridgeServer::Impl {
     server_.set_payload_max_length(kMaxBridgeBody);
     server_.set_tcp_nodelay(true);
     server_.set_keep_alive_max_count(100000);
-    server_.set_keep_alive_timeout(30);
+    // Stopping the server waits for every idle connection to time out, and
+    // the engine keeps its connections past a page whose process died.
+    server_.set_keep_alive_timeout(2);
     server_.set_read_timeout(30, 0);
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       return Admit(req, res) ? httplib::Server::HandlerResponse::Unhandled
