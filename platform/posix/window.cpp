@@ -134,13 +134,19 @@ class GtkPageWindow : public Window {
     }
     gtk_widget_show_all(menu);
     gtk_menu_attach_to_widget(GTK_MENU(menu), window_, nullptr);
+    // Each pop-up is built anew; it goes once chosen from or dismissed (GTK
+    // activates the entry first).
+    g_signal_connect(menu, "selection-done", G_CALLBACK(gtk_widget_destroy), nullptr);
     // The click came through the page, not as a GTK event, so there is no
     // trigger event to place the menu by: place it at the pointer directly.
     GdkWindow* window = gtk_widget_get_window(window_);
     GdkDisplay* display = gtk_widget_get_display(window_);
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!window || !pointer) return;
+    if (!window || !pointer) {
+      gtk_widget_destroy(menu);
+      return;
+    }
     GdkRectangle at = {0, 0, 1, 1};
     gdk_window_get_device_position(window, pointer, &at.x, &at.y, nullptr);
     gtk_menu_popup_at_rect(GTK_MENU(menu), window, &at, GDK_GRAVITY_NORTH_WEST,
