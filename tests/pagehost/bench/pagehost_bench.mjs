@@ -1,15 +1,21 @@
 // Benchmark of the page host (prints figures; not a test):
-//   callc round trip from the page (median, 99th percentile over 1,000 calls)
-//   beside a plain synchronous request to a trivial server in the same run;
-//   1,000 page calls from the job thread; resident memory of bankassist idle
-//   in a headless run with its page open; memory of the whole process tree
-//   with the window and the real page under a private Xvfb.
+//   in the program's own window (WebKitGTK under a private Xvfb), measured
+//   by the page in bench/page: callc round trip (median, 99th percentile and
+//   mean over 1,000 calls) and 1,000 page calls from the job thread;
+//   the same through the tests' headless chromium, beside a plain
+//   synchronous request to a trivial server in the same run;
+//   resident memory of bankassist idle in a headless run with its page open;
+//   memory of the whole process tree with the window and the real page.
 // Environment: TESTHOST, BANKASSIST (programs), CHROMIUM (optional).
 import http from 'node:http';
 import fs from 'node:fs';
-import { spawn } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Host, launchBrowser, openHeadless } from '../browser/harness.mjs';
+import { XDisplay } from '../browser/xdisplay.mjs';
+
+const benchPage = path.join(path.dirname(fileURLToPath(import.meta.url)), 'page');
 
 function percentile(sorted, p) { return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))]; }
 
@@ -43,6 +49,24 @@ async function roundTrips(page, script) {
   }, script);
 }
 
+async function windowBridgeFigures() {
+  const display = await XDisplay.start();
+  const host = new Host(process.env.TESTHOST, [benchPage, 'bridge benchmark'],
+    { DISPLAY: display.name, VANTREL_BROWSER: '' });
+  try {
+    const line = await host.waitForLine((l) => l.startsWith('LOG bench '), 120000);
+    const f = JSON.parse(line.slice('LOG bench '.length));
+    console.log(`In the program's window (WebKitGTK):`);
+    console.log(`  callc round trip: median ${f.callcMedian.toFixed(2)} ms, p99 ${f.callcP99.toFixed(2)} ms, ` +
+      `mean ${(f.callcTotal / 1000).toFixed(2)} ms (goal: median under 2 ms; the engine's clock counts whole ms)`);
+    console.log(`  1,000 page calls from the job thread: ${f.jobCallsMs.toFixed(0)} ms ` +
+      `(${(1000 / (f.jobCallsMs / 1000)).toFixed(0)} calls/s; goal: under 2,000 ms)`);
+  } finally {
+    await host.stop();
+    await display.stop();
+  }
+}
+
 async function bridgeFigures(browser) {
   const { host, page } = await openHeadless(browser);
   await host.waitForLine((l) => l === 'LOG loaded');
@@ -67,12 +91,13 @@ async function bridgeFigures(browser) {
   await peerPage.close();
   server.close();
 
-  console.log(`callc round trip: median ${percentile(callc, 0.5).toFixed(2)} ms, ` +
-    `p99 ${percentile(callc, 0.99).toFixed(2)} ms (goal: median under 2 ms)`);
+  console.log(`In the tests' headless chromium (event stream and answer requests):`);
+  console.log(`  callc round trip: median ${percentile(callc, 0.5).toFixed(2)} ms, ` +
+    `p99 ${percentile(callc, 0.99).toFixed(2)} ms`);
   console.log(`  peer, plain synchronous request to a trivial server: median ` +
     `${percentile(peer, 0.5).toFixed(2)} ms, p99 ${percentile(peer, 0.99).toFixed(2)} ms`);
-  console.log(`1,000 page calls from the job thread: ${jobMs.toFixed(0)} ms ` +
-    `(${(1000 / (jobMs / 1000)).toFixed(0)} calls/s; goal: under 2,000 ms)`);
+  console.log(`  1,000 page calls from the job thread: ${jobMs.toFixed(0)} ms ` +
+    `(${(1000 / (jobMs / 1000)).toFixed(0)} calls/s)`);
 }
 
 async function headlessMemory(browser) {
@@ -88,19 +113,18 @@ async function headlessMemory(browser) {
 }
 
 async function windowMemory() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const display = ':' + (await new Promise((r) => xvfb.stdio[3].once('data', (d) => r(String(d).trim()))));
-  const host = new Host(process.env.BANKASSIST, [], { DISPLAY: display, VANTREL_BROWSER: '' });
+  const display = await XDisplay.start();
+  const host = new Host(process.env.BANKASSIST, [], { DISPLAY: display.name, VANTREL_BROWSER: '' });
   await sleep(15000);  // the engine's processes start and the page loads
   const pids = descendants(host.process.pid);
   const total = pids.reduce((sum, pid) => sum + rssKb(pid), 0);
   console.log(`bankassist with its window and the real page: ${(total / 1024).toFixed(1)} MB resident ` +
     `over ${pids.length} processes (bankassist itself ${(rssKb(host.process.pid) / 1024).toFixed(1)} MB)`);
   await host.stop();
-  xvfb.kill();
+  await display.stop();
 }
 
+await windowBridgeFigures();
 const browser = await launchBrowser();
 try {
   await bridgeFigures(browser);
