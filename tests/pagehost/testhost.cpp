@@ -130,6 +130,9 @@ Variant& TestCommands(Variant& result, UI::IDVDialog* host, const Variant& comma
       host->CallScript(L"record", args, 2, nullptr);
     }
     result = Variant::Int(count);
+  } else if (name == L"test_read") {
+    // A global variable of the page, read from whichever thread runs the command.
+    if (!arg1.IsText() || host->GetScriptVariable(arg1.bstrVal(), &result) != S_OK) result.Clear();
   } else if (name == L"test_ask") {
     UI::MessageBoxRequest request;
     request.title = L"岚川银行网银助手";

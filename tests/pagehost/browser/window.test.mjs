@@ -94,6 +94,12 @@ test('a command on the job thread empties the browser data and raises the window
   assert.ok(host.logs().includes('cleared:tls=1 cache=1'), host.logs().join(' '));
 });
 
+test('the window carries a job\'s page calls in order and brings the page\'s values back', async () => {
+  x('xdotool', 'key', 'F4');
+  await host.waitForLine((l) => l.startsWith('LOG job:'), 30000);
+  assert.ok(host.logs().includes('job:5:w0,w1,w2,w3,w4:page-value'), host.logs().join(' '));
+});
+
 test('the page\'s quit button ends the run', async () => {
   const g = geometry();
   x('xdotool', 'mousemove', String(g.x + 430), String(g.y + 18));

@@ -4,6 +4,7 @@
 var calls = [];
 function record(i, tag) { calls.push(tag + i); }
 var lastTick = -1;
+var marker = 'page-value';
 function tick(i) { lastTick = i; }
 function log(text) { external.callc('test_log', text); }
 window.addEventListener('load', function () {
@@ -11,6 +12,14 @@ window.addEventListener('load', function () {
   document.addEventListener('keydown', function (e) {
     log('key:' + (e.ctrlKey ? 'ctrl+' : '') + e.key);
     if (e.key === 'F2') external.asyncallc(function (r) { log('cleared:' + r); }, 'test_clear');
+    // A job's calls into the page, then a value read back, on the job thread.
+    if (e.key === 'F4') {
+      external.asyncallc(function (count) {
+        external.asyncallc(function (value) {
+          log('job:' + count + ':' + calls.join(',') + ':' + value);
+        }, 'test_read', 'marker');
+      }, 'test_calls', 5, 'w');
+    }
     // A job that calls the page until the page is gone.
     if (e.key === 'F3') external.asyncallc(function () {}, 'test_call_loop');
   }, false);
