@@ -87,6 +87,9 @@ test('install list: an item is uninstalled, then installed with its download sho
   // Without the verified copy in the download folder the installer is fetched again.
   fs.rmSync(path.join(buildDir, 'bin/Download/lanchuan-setup.sh'), { force: true });
   await page.evaluate(() => {
+    // The earlier installs left the bar full; a quick download may report
+    // nothing but its end, which would not change a full bar.
+    document.getElementById('progressbar2').style.width = '0px';
     window.__bars = [];
     new MutationObserver(() => window.__bars.push(document.getElementById('progressbar2').style.width))
       .observe(document.getElementById('progressbar2'), { attributes: true });
