@@ -3,6 +3,9 @@
 // sequences become U+FFFD rather than being dropped.
 #include "platform/text.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Vantrel::Text {
 namespace {
 
@@ -190,5 +193,21 @@ std::wstring FoldCase(std::wstring_view text) {
 }
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) { return FoldCase(a) == FoldCase(b); }
+
+int32_t LeadingInteger(std::wstring_view text) {
+  size_t position = 0;
+  while (position < text.size() &&
+         (text[position] == L' ' || (text[position] >= L'\t' && text[position] <= L'\r')))
+    ++position;
+  bool negative = false;
+  if (position < text.size() && (text[position] == L'+' || text[position] == L'-'))
+    negative = text[position++] == L'-';
+  int64_t value = 0;
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  for (; position < text.size() && text[position] >= L'0' && text[position] <= L'9'; ++position)
+    value = std::min(kLimit, value * 10 + (text[position] - L'0'));
+  if (negative) return static_cast<int32_t>(-value);
+  return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
+}
 
 }  // namespace Vantrel::Text

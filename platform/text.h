@@ -23,4 +23,9 @@ std::wstring FromUtf16Le(const uint8_t* data, size_t size);
 std::wstring FoldCase(std::wstring_view text);
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 
+// A number as the Windows C runtime's _wtoi reads it: leading blanks, an
+// optional sign, then decimal digits up to the first other character; 0 when
+// there are none. Too large a number is held at the nearest 32-bit limit.
+int32_t LeadingInteger(std::wstring_view text);
+
 }  // namespace Vantrel::Text

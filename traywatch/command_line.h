@@ -29,9 +29,4 @@ struct CommandLine {
 // for in our own folder only, never through a path the command line makes up.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 
-// A number as the Windows C runtime's _wtoi reads it: leading blanks, an
-// optional sign, then decimal digits up to the first other character; 0 when
-// there are none.
-int32_t ReadLeadingInteger(const std::string& text);
-
 }  // namespace Vantrel::TrayWatch

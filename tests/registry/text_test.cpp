@@ -64,5 +64,27 @@ TEST(TextTest, FoldCaseLowersTheAlphabetsNamesUse) {
   EXPECT_FALSE(EqualsNoCase(L"AutoScan", L"AutoScans"));
 }
 
+struct IntegerCase {
+  const char* name;
+  const wchar_t* text;
+  int32_t value;
+};
+void PrintTo(const IntegerCase& c, std::ostream* out) { *out << c.name; }
+
+class LeadingIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(LeadingIntegerTest, ReadsAsTheWindowsRuntimeDoes) {
+  EXPECT_EQ(LeadingInteger(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LeadingIntegerTest,
+    ::testing::Values(IntegerCase{"Plain", L"128", 128}, IntegerCase{"LeadingBlanks", L" \t42", 42},
+                      IntegerCase{"Signed", L"-7", -7}, IntegerCase{"TrailingText", L"12abc", 12},
+                      IntegerCase{"NoDigits", L"abc", 0}, IntegerCase{"Empty", L"", 0},
+                      IntegerCase{"Overflow", L"99999999999", 2147483647},
+                      IntegerCase{"NegativeOverflow", L"-99999999999", -2147483647 - 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace Vantrel::Text

@@ -44,28 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"EmptyProgramName", {"", "103", "102", "128", "1"}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct IntegerCase {
-  const char* name;
-  const char* text;
-  int32_t value;
-};
-void PrintTo(const IntegerCase& c, std::ostream* out) { *out << c.name; }
-
-class LeadingIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
-
-TEST_P(LeadingIntegerTest, ReadsAsTheWindowsRuntimeDoes) {
-  EXPECT_EQ(ReadLeadingInteger(GetParam().text), GetParam().value);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, LeadingIntegerTest,
-    ::testing::Values(IntegerCase{"Plain", "128", 128}, IntegerCase{"LeadingBlanks", " \t42", 42},
-                      IntegerCase{"Signed", "-7", -7}, IntegerCase{"TrailingText", "12abc", 12},
-                      IntegerCase{"NoDigits", "abc", 0}, IntegerCase{"Empty", "", 0},
-                      IntegerCase{"Overflow", "99999999999", 2147483647},
-                      IntegerCase{"NegativeOverflow", "-99999999999", -2147483647 - 1}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(TrayMenu, FiveTabEntriesASeparatorAndExitInOrder) {
   std::vector<Platform::TrayMenuEntry> entries = TrayMenuEntries();
   ASSERT_EQ(entries.size(), 7u);
