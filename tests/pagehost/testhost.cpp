@@ -10,6 +10,7 @@
 // the page address (headless), "LOG <text>" lines and "ENDED" at the end.
 // The window's button notices, pop-up menu commands and the end of a job
 // that calls the page until the page is gone are logged too.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "bankassist/app/app.h"
 #include "bankassist/commands/dispatch.h"
@@ -97,6 +99,25 @@ Variant RunCallLoop(UI::IDVDialog* host) {
   return Variant::Int(calls);
 }
 
+// When the page's "test_empty" calls arrived, by the host's own clock: the
+// gap between two calls of a tight loop is one whole round trip, measured
+// finer than the page's clock can. UI thread only, as every callc.
+std::vector<std::chrono::steady_clock::time_point> emptyCallTimes;
+
+// "median p99 mean" of those gaps in milliseconds, and forgets them.
+std::wstring EmptyCallGaps() {
+  std::vector<double> gaps;
+  for (size_t i = 1; i < emptyCallTimes.size(); ++i)
+    gaps.push_back(std::chrono::duration<double, std::milli>(emptyCallTimes[i] - emptyCallTimes[i - 1]).count());
+  emptyCallTimes.clear();
+  if (gaps.empty()) return L"";
+  double sum = 0;
+  for (double gap : gaps) sum += gap;
+  std::sort(gaps.begin(), gaps.end());
+  auto at = [&](double p) { return gaps[std::min(gaps.size() - 1, static_cast<size_t>(gaps.size() * p))]; };
+  return std::to_wstring(at(0.5)) + L" " + std::to_wstring(at(0.99)) + L" " + std::to_wstring(sum / gaps.size());
+}
+
 void WaitForCallLoop() {
   std::unique_lock lock(callLoop.lock);
   if (!callLoop.ended.wait_for(lock, std::chrono::seconds(30), [] { return !callLoop.running; }))
@@ -113,6 +134,9 @@ Variant& TestCommands(Variant& result, UI::IDVDialog* host, const Variant& comma
   } else if (name == L"test_bool") {
     result = Variant::Bool(arg1.IsI4() ? arg1.intVal() != 0 : true);
   } else if (name == L"test_empty") {
+    emptyCallTimes.push_back(std::chrono::steady_clock::now());
+  } else if (name == L"test_gaps") {
+    result = Variant::Text(EmptyCallGaps());
   } else if (name == L"test_echo") {
     result = arg1;
   } else if (name == L"test_types") {

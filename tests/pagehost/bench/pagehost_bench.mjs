@@ -57,8 +57,11 @@ async function windowBridgeFigures() {
     const line = await host.waitForLine((l) => l.startsWith('LOG bench '), 120000);
     const f = JSON.parse(line.slice('LOG bench '.length));
     console.log(`In the program's window (WebKitGTK):`);
-    console.log(`  callc round trip: median ${f.callcMedian.toFixed(2)} ms, p99 ${f.callcP99.toFixed(2)} ms, ` +
-      `mean ${(f.callcTotal / 1000).toFixed(2)} ms (goal: median under 2 ms; the engine's clock counts whole ms)`);
+    console.log(`  callc round trip: median ${f.hostMedian.toFixed(2)} ms, p99 ${f.hostP99.toFixed(2)} ms, ` +
+      `mean ${f.hostMean.toFixed(2)} ms (goal: median under 2 ms; the gaps between the page's ` +
+      `calls by the host's clock)`);
+    console.log(`    by the page's own clock, which counts whole ms: median ${f.callcMedian.toFixed(0)} ms, ` +
+      `p99 ${f.callcP99.toFixed(0)} ms, mean ${(f.callcTotal / 1000).toFixed(2)} ms`);
     console.log(`  1,000 page calls from the job thread: ${f.jobCallsMs.toFixed(0)} ms ` +
       `(${(1000 / (f.jobCallsMs / 1000)).toFixed(0)} calls/s; goal: under 2,000 ms)`);
   } finally {
