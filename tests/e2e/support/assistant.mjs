@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchPersistentBrowser } from '../../support/browser.mjs';
 
 // The page tests' helpers serve here too (screenshots go to SCREENSHOT_DIR).
 export { waitText, screenshot } from '../../page/support/harness.mjs';
@@ -83,19 +83,8 @@ export function startAssistant(root, args = []) {
   });
 }
 
-export async function launchBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'e2e-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 779, height: 539 },
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
-  return {
-    context,
-    close: async () => { await context.close(); fs.rmSync(profile, { recursive: true, force: true }); },
-  };
+export function launchBrowser() {
+  return launchPersistentBrowser('e2e-profile-');
 }
 
 // Opens the assistant's page. The bank's server sends no cross-origin

@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, after } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchPersistentBrowser } from '../../support/browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../../..');
@@ -71,23 +71,12 @@ export function startBankServer(files) {
   });
 }
 
-export async function launchBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 779, height: 539 },
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      // The page host lets its own page read the bank server's notice file
-      // although that server sends no cross-origin headers; this switch
-      // stands in for that exemption here.
-      '--disable-web-security'],
-  });
-  return {
-    context,
-    close: async () => { await context.close(); fs.rmSync(profile, { recursive: true, force: true }); },
-  };
+export function launchBrowser() {
+  return launchPersistentBrowser('page-test-profile-', ['--disable-quic',
+    // The page host lets its own page read the bank server's notice file
+    // although that server sends no cross-origin headers; this switch
+    // stands in for that exemption here.
+    '--disable-web-security']);
 }
 
 export const NOTICE = 'var message = "<p>岚川银行网银助手已上线。</p>";';
